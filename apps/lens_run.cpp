@@ -1,0 +1,44 @@
+// One command "1" in a folder, for scripts, batch runs and tests: load the
+// prescription there, run the job it names, write its report, exit 0.
+#include <cstdio>
+#include <cstring>
+
+#include "control/job_dispatch.h"
+#include "platform/working_directory.h"
+
+namespace {
+
+void print_help() {
+  std::printf(
+      "usage: lens-run [DIR]\n"
+      "\n"
+      "Runs one job in DIR (default: the current directory) exactly as the engine\n"
+      "does on command \"1\": reads \"IN_FM.txt\" (and \"IN_FM2.txt\" for jobs 2, 3,\n"
+      "5 and 6), runs the job named in the prescription and writes \"OUT_M.xls\".\n"
+      "\"flag.txt\" is not touched. The model starts empty, as in a fresh engine.\n"
+      "Corrections and refusals are reported on standard error; the exit status is\n"
+      "0 whenever the job ran, 2 when DIR cannot be entered or the call is wrong.\n");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const char* directory = nullptr;
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
+      print_help();
+      return 0;
+    }
+    if (directory != nullptr || argv[i][0] == '-') {
+      std::fprintf(stderr, "lens-run: unexpected argument \"%s\"; see lens-run --help\n", argv[i]);
+      return 2;
+    }
+    directory = argv[i];
+  }
+  if (directory != nullptr && !platform::change_working_directory(directory)) {
+    std::fprintf(stderr, "lens-run: cannot enter \"%s\"\n", directory);
+    return 2;
+  }
+  control::run_requested_job();
+  return 0;
+}

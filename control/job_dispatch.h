@@ -1,0 +1,15 @@
+// The jobs that a prescription can name, and the path of one command "1".
+#pragma once
+
+namespace control {
+
+using JobOperation = void (*)();
+
+// The operation for JOB 1..6; null for any other value.
+JobOperation job_for(int job);
+
+// Loads the prescription and runs the job it names: all that command "1"
+// does before it answers.
+void run_requested_job();
+
+}  // namespace control

@@ -1,0 +1,95 @@
+#include "input/cell_grid.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "platform/diagnostics.h"
+#include "platform/file_access.h"
+
+namespace input {
+
+namespace {
+
+int clamp_to(int value, int low, int high) { return value < low ? low : (value > high ? high : value); }
+
+}  // namespace
+
+const char* CellGrid::cell(int column, int row) const {
+  if (column < 0 || column >= columns || row < 0 || row >= rows) return "";
+  return cells[column][row];
+}
+
+void clear_cell_grid(CellGrid& grid, int columns, int rows, int width) {
+  grid.columns = clamp_to(columns, 1, kMaxGridColumns);
+  grid.rows = clamp_to(rows, 1, kMaxGridRows);
+  grid.width = clamp_to(width, 1, kMaxCellWidth);
+  std::memset(grid.cells, 0, sizeof grid.cells);
+}
+
+void CellGridTokenizer::feed(const unsigned char* bytes, long count) {
+  const int last_column = grid.columns - 1;
+  const int last_row = grid.rows - 1;
+  const int last_position = grid.width - 1;
+  for (long b = 0; b < count; ++b) {
+    // The counters are clamped before every byte, terminators included.
+    if (column > last_column) column = last_column;
+    if (row > last_row) row = last_row;
+    if (position > last_position) position = last_position;
+    const unsigned char byte = bytes[b];
+    char* text = grid.cells[column][row];
+    if (byte == '\n') {
+      text[position] = '\0';
+      ++row;
+      column = 0;
+      position = 0;
+      field_open = false;
+    } else if (byte == '\t') {
+      text[position] = '\0';
+      ++column;
+      position = 0;
+      field_open = true;
+    } else if (byte == '\r') {
+      // dropped wherever it stands
+    } else {
+      text[position] = static_cast<char>(byte);
+      ++position;
+      field_open = true;
+    }
+  }
+}
+
+void CellGridTokenizer::finish() {
+  // A file that ends with a newline has ended its last field already.
+  if (!field_open) return;
+  if (column > grid.columns - 1) column = grid.columns - 1;
+  if (row > grid.rows - 1) row = grid.rows - 1;
+  if (position > grid.width - 1) position = grid.width - 1;
+  grid.cells[column][row][position] = '\0';
+  field_open = false;
+}
+
+void read_cell_grid(const char* name, int columns, int rows, int width, CellGrid& grid) {
+  clear_cell_grid(grid, columns, rows, width);
+  std::FILE* file = platform::open_for_reading(name);
+  if (file == nullptr) {
+    platform::report_problem("cannot open \"%s\" for reading; every cell reads as empty", name);
+    return;
+  }
+  CellGridTokenizer tokenizer(grid);
+  unsigned char buffer[65536];
+  bool failed = false;
+  for (;;) {
+    const std::size_t count = platform::read_bytes(file, buffer, sizeof buffer, failed);
+    tokenizer.feed(buffer, static_cast<long>(count));
+    if (count < sizeof buffer || failed) break;
+  }
+  platform::close_file(file);
+  if (failed) {
+    clear_cell_grid(grid, columns, rows, width);
+    platform::report_problem("cannot read \"%s\"; every cell reads as empty", name);
+    return;
+  }
+  tokenizer.finish();
+}
+
+}  // namespace input

@@ -1,0 +1,40 @@
+// Design variables and pick-ups, chosen by the first byte of each label:
+//   "V"  variable: the model entry takes WORK[j]
+//   "P"  pick-up:  takes WORK[LINK[j]]
+//   "M"  negated pick-up: takes -WORK[LINK[j]]
+//   any other first byte, or an empty label: fixed, never touched.
+// A pick-up whose LINK names no surface of the system (outside 0..NUMB-1) is
+// fixed. Every operation walks the optimised range j = 0..NUMB-2 in order;
+// the image surface NUMB-1 is never set, displaced, stepped or listed.
+//
+// M is the model array being optimised: CURV (jobs 2, 5, 6) or D (job 3).
+// WORK is the optimiser's working vector, indexed by surface.
+#pragma once
+
+#include "reports/number_format.h"
+#include "reports/report_file.h"
+
+namespace optimise {
+
+enum class TagRole { Fixed, Variable, PickUp, NegatedPickUp };
+
+// The role of surface j under the rules above.
+TagRole tag_role(int j);
+
+// Sets every variable and pick-up of M from WORK.
+void resolve_variables(double* M, const double* WORK);
+
+// Sets variable t and every pick-up that follows it to its working value
+// shifted by h (a negated pick-up moves by -h); nothing else changes.
+void perturb_variable(double* M, const double* WORK, int t, double h);
+
+// Adds SOL[1..NVAR] to the variables of WORK in surface order.
+void apply_step(double* WORK);
+
+// Writes WORK[j] of every variable in surface order, one formatted field each.
+void write_variable_values(reports::Report& report, const double* WORK, reports::NumberFormat format);
+
+// One line on standard error for every pick-up whose LINK names no surface.
+void report_links_outside_system();
+
+}  // namespace optimise

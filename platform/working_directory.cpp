@@ -1,0 +1,19 @@
+#include "platform/working_directory.h"
+
+#ifdef _WIN32
+#include <direct.h>
+#else
+#include <unistd.h>
+#endif
+
+namespace platform {
+
+bool change_working_directory(const char* path) {
+#ifdef _WIN32
+  return _chdir(path) == 0;
+#else
+  return chdir(path) == 0;
+#endif
+}
+
+}  // namespace platform

@@ -1,0 +1,141 @@
+#include "reports/aberration_job.h"
+
+#include <cmath>
+
+#include "optics/optical_model.h"
+#include "optics/ray_trace.h"
+#include "optimise/linear_solver.h"
+#include "platform/diagnostics.h"
+#include "reports/fan_fit.h"
+#include "reports/path_lengths.h"
+#include "reports/report_file.h"
+#include "reports/report_headings.h"
+#include "reports/scan.h"
+
+namespace reports {
+
+using optics::model;
+
+namespace {
+
+constexpr int kAngleScan = 2;
+
+enum class Fan { X, Y };
+
+struct ChiefRay {
+  double path;    // P0: the whole path to the image surface
+  double image_x; // Xc
+  double image_y; // Yc
+};
+
+double sum_of_paths(int last_segment) {
+  double sum = 0;
+  for (int k = 0; k <= last_segment; ++k) sum += model.OPL[k];
+  return sum;
+}
+
+ChiefRay trace_chief_ray() {
+  optics::RayRecord& ray = model.ray;
+  ray.X[0] = model.X0[0];
+  ray.Y[0] = model.Y0[0];
+  ray.U[0] = model.U0[0];
+  ray.V[0] = model.V0[0];
+  optics::trace_ray();
+  compute_path_lengths();
+  const int image = model.NUMB - 1;
+  return ChiefRay{sum_of_paths(model.NUMB - 2), ray.X[image], ray.Y[image]};
+}
+
+// Replaces exactly one start value of the chief ray by its scanned value.
+void start_fan_ray(Fan fan, int j, int nscan) {
+  optics::RayRecord& ray = model.ray;
+  if (model.SCANMODE == kAngleScan) {
+    if (fan == Fan::X) {
+      ray.V[0] = model.V0[0];
+      ray.U[0] = scan_shift(j, model.SCANU, nscan) + model.U0[0];
+    } else {
+      ray.U[0] = model.U0[0];
+      ray.V[0] = scan_shift(j, model.SCANU, nscan) + model.V0[0];
+    }
+  } else {
+    if (fan == Fan::X) {
+      ray.Y[0] = model.Y0[0];
+      ray.X[0] = scan_shift(j, model.SCANX, nscan) + model.X0[0];
+    } else {
+      ray.X[0] = model.X0[0];
+      ray.Y[0] = scan_shift(j, model.SCANX, nscan) + model.Y0[0];
+    }
+  }
+}
+
+// The path of the fan ray just traced up to surface NUMB-2, then a plain
+// geometric leg to the chief image point in x and y at this ray's own z.
+double fan_ray_path(const ChiefRay& chief) {
+  const optics::RayRecord& ray = model.ray;
+  const int image = model.NUMB - 1;
+  const int before = model.NUMB - 2;
+  double path = sum_of_paths(model.NUMB - 3);
+  if (model.KIND[image] != optics::kIdealLens) {
+    const double dx = chief.image_x - ray.X[before];
+    const double dy = chief.image_y - ray.Y[before];
+    const double dz = ray.Z[image] - ray.Z[before];
+    const double leg = std::sqrt(dx * dx + dy * dy + dz * dz);
+    if (ray.Z[image] > ray.Z[before]) {
+      path = path + leg;
+    } else {
+      path = path - leg;
+    }
+  }
+  return path;
+}
+
+void write_fan(Report& report, Fan fan, const ChiefRay& chief, double wavelength, int nscan) {
+  report.text(fan == Fan::X ? "U[0]\tX[NUMB-1]\tU[NUMB-1]\tAB\n" : "V[0]\tY[NUMB-1]\tV[NUMB-1]\tAB\n");
+  const optics::RayRecord& ray = model.ray;
+  const int image = model.NUMB - 1;
+  for (int j = -nscan; j <= nscan; ++j) {
+    start_fan_ray(fan, j, nscan);
+    optics::trace_ray();
+    compute_path_lengths();
+    const double path = fan_ray_path(chief);
+    const double ab = (path - chief.path) * 1000000.0 / wavelength;
+    const double columns[4] = {fan == Fan::X ? ray.U[0] : ray.V[0], fan == Fan::X ? ray.X[image] : ray.Y[image],
+                               fan == Fan::X ? ray.U[image] : ray.V[image], ab};
+    report.number(NumberFormat::Exponent, columns[0]);
+    for (int c = 1; c < 4; ++c) report.tab().number(NumberFormat::Exponent, columns[c]);
+    report.line_end();
+    model.ABV[nscan + j] = ab;
+  }
+  fit_fan_polynomial(nscan);
+  for (int m = 0; m <= 6; ++m) {
+    report.integer(m).text(kOrder).tab().number(NumberFormat::Exponent, optimise::linear_system.SOL[m + 1]).line_end();
+  }
+  report.text("\n\n");
+}
+
+}  // namespace
+
+void run_aberration_job() {
+  Report report;
+  report.create();
+  if (model.NUMB < 2) return;  // no segment ends on an image surface: empty report
+
+  int nscan = model.NSCAN;
+  if (nscan > kMaxFanHalfCount) {
+    platform::report_problem("NSCAN %d is above %d, the most a fan holds; the fans use %d", nscan,
+                             kMaxFanHalfCount, kMaxFanHalfCount);
+    nscan = kMaxFanHalfCount;
+  }
+
+  optics::compute_vertex_positions();
+  for (int w = 0; w < model.NWAVE; ++w) {
+    optics::load_wavelength(w);
+    const ChiefRay chief = trace_chief_ray();
+    report.text(kWavelength).number(NumberFormat::Exponent, model.WAVE[w]).text("(nm)\n");
+    write_fan(report, Fan::X, chief, model.WAVE[w], nscan);
+    write_fan(report, Fan::Y, chief, model.WAVE[w], nscan);
+  }
+  report.close();
+}
+
+}  // namespace reports

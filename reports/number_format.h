@@ -1,0 +1,27 @@
+// The number conversions of the report, identical on every platform.
+//
+// Finite values are formatted by the C library's printf. Values that are not
+// finite are written by the engine itself, so that no C runtime's spelling
+// reaches the report: not-a-number as "nan" (fixed point) or "NAN" (exponent
+// and general forms), never signed; infinities as "inf"/"-inf" or
+// "INF"/"-INF"; "%10.6f" right-aligns them in its field of 10.
+#pragma once
+
+#include <string>
+
+namespace reports {
+
+enum class NumberFormat {
+  Fixed,        // "%f"
+  FixedWidth10, // "%10.6f"
+  Exponent,     // "%E"
+  General,      // "%G"
+};
+
+// Appends the formatted value to `out`, whole however long it is.
+void append_number(std::string& out, NumberFormat format, double value);
+
+// Appends "%d".
+void append_integer(std::string& out, int value);
+
+}  // namespace reports

@@ -1,0 +1,128 @@
+#include "reports/ray_trace_job.h"
+
+#include <cmath>
+
+#include "optics/optical_model.h"
+#include "optics/ray_trace.h"
+#include "reports/ray_table.h"
+#include "reports/report_file.h"
+#include "reports/report_headings.h"
+#include "reports/scan.h"
+
+namespace reports {
+
+using optics::model;
+
+namespace {
+
+constexpr int kPositionScan = 1;
+constexpr int kAngleScan = 2;
+
+void start_ray(double x, double y, double u, double v) {
+  model.ray.X[0] = x;
+  model.ray.Y[0] = y;
+  model.ray.U[0] = u;
+  model.ray.V[0] = v;
+}
+
+void start_central_ray() { start_ray(model.X0[0], model.Y0[0], model.U0[0], model.V0[0]); }
+
+// Ray 2 (sign +1) or ray 3 (sign -1): the edge of the scan in x or in U.
+void start_edge_ray(int sign) {
+  start_central_ray();
+  if (model.SCANMODE == kPositionScan) {
+    model.ray.X[0] = sign > 0 ? model.X0[0] + model.SCANX : model.X0[0] - model.SCANX;
+  } else {
+    model.ray.U[0] = sign > 0 ? model.U0[0] + model.SCANU : model.U0[0] - model.SCANU;
+  }
+}
+
+void start_spot_ray(long long i, long long j) {
+  if (model.SCANMODE == kPositionScan) {
+    start_ray(scan_shift(i, model.SCANX, model.NSCAN) + model.X0[0], scan_shift(j, model.SCANX, model.NSCAN) + model.Y0[0],
+              model.U0[0], model.V0[0]);
+  } else if (model.SCANMODE == kAngleScan) {
+    start_ray(model.X0[0], model.Y0[0], scan_shift(i, model.SCANU, model.NSCAN) + model.U0[0],
+              scan_shift(j, model.SCANU, model.NSCAN) + model.V0[0]);
+  } else {
+    start_central_ray();
+  }
+}
+
+void write_wavelength_label(Report& report, int w) { report.text(kWavelength).integer(w); }
+
+void write_spot_rows(Report& report) {
+  const long long n = model.NSCAN;
+  const long long radius_squared = n * n;
+  const int image = model.NUMB - 1;
+  long long row = 0;
+  for (long long i = -n; i <= n; ++i) {
+    const long long reach = integer_square_root(radius_squared - i * i);
+    for (long long j = -reach; j <= reach; ++j) {
+      start_spot_ray(i, j);
+      optics::trace_ray();
+      ++row;
+      report.text(std::to_string(row).c_str());
+      const double columns[4] = {model.ray.U[image], model.ray.V[image], model.ray.X[image], model.ray.Y[image]};
+      for (double value : columns) report.tab().number(NumberFormat::FixedWidth10, value);
+      report.line_end();
+    }
+  }
+}
+
+}  // namespace
+
+long long integer_square_root(long long r) {
+  if (r <= 0) return 0;
+  long long root = static_cast<long long>(std::sqrt(static_cast<double>(r)));
+  while (root > 0 && root * root > r) --root;
+  while ((root + 1) * (root + 1) <= r) ++root;
+  return root;
+}
+
+long long count_spot_rays(int n) {
+  if (n < 0) return 0;
+  const long long half = n;
+  long long count = 0;
+  for (long long i = -half; i <= half; ++i) count += 2 * integer_square_root(half * half - i * i) + 1;
+  return count;
+}
+
+void run_ray_trace_job() {
+  Report report;
+  report.create();
+  if (model.NUMB < 1) return;  // no image surface: the report stays empty
+
+  optics::compute_vertex_positions();
+  model.ray.Z[0] = 0;
+  const long long spot_count = count_spot_rays(model.NSCAN);
+
+  for (int w = 1; w <= model.NWAVE; ++w) {
+    write_wavelength_label(report, w);
+    report.text(kCentralBundleSuffix).line_end();
+    optics::load_wavelength(w - 1);
+
+    start_central_ray();
+    optics::trace_ray();
+    write_ray_table(report);
+    start_edge_ray(+1);
+    optics::trace_ray();
+    write_ray_table(report);
+    start_edge_ray(-1);
+    optics::trace_ray();
+    write_ray_table(report);
+    start_central_ray();
+    optics::trace_ray();
+    write_ray_table(report);
+
+    report.line_end();
+    write_wavelength_label(report, w);
+    report.text(kSpotDiagramSuffix).text("\t\t\t").text(std::to_string(spot_count).c_str()).line_end();
+    report.text("No\tU(i)\tV(i)\tX(i)\tY(i)\n");
+    write_spot_rows(report);
+    report.text("\n\n\n");
+  }
+  report.close();
+}
+
+}  // namespace reports

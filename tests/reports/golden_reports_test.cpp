@@ -1,0 +1,55 @@
+// Every reference case beside the project: the report that one command "1"
+// on a fresh engine writes must equal the expected report byte for byte.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "support/test_support.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace test_support;
+
+std::vector<std::string> single_cases() {
+  std::vector<std::string> names;
+  if (!fs::exists(LENS_GOLDEN_DIR)) return names;
+  for (const auto& entry : fs::directory_iterator(LENS_GOLDEN_DIR)) {
+    if (entry.is_directory() && fs::exists(entry.path() / "IN_FM.txt")) names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+class GoldenReport : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(GoldenReport, MatchesByteForByte) {
+  const fs::path source = fs::path(LENS_GOLDEN_DIR) / GetParam();
+  ScratchDir dir;
+  copy_file((source / "IN_FM.txt").string(), dir.file("IN_FM.txt"));
+  if (fs::exists(source / "IN_FM2.txt")) copy_file((source / "IN_FM2.txt").string(), dir.file("IN_FM2.txt"));
+  ASSERT_EQ(run_lens_run(dir.path()), 0);
+  if (fs::exists(source / "expected_NO_REPORT")) {
+    EXPECT_FALSE(file_exists(dir.file("OUT_M.xls")));
+    return;
+  }
+  const std::string expected = read_file((source / "expected_OUT_M.xls").string());
+  const std::string actual = read_file(dir.file("OUT_M.xls"));
+  if (expected == actual) return;
+  const auto expected_lines = report_lines(expected);
+  const auto actual_lines = report_lines(actual);
+  for (std::size_t i = 0; i < std::max(expected_lines.size(), actual_lines.size()); ++i) {
+    const std::string e = i < expected_lines.size() ? expected_lines[i] : "<none>";
+    const std::string a = i < actual_lines.size() ? actual_lines[i] : "<none>";
+    if (e != a) {
+      ADD_FAILURE() << "first difference at line " << i + 1 << "\nexpected: " << e << "\nactual:   " << a;
+      return;
+    }
+  }
+  ADD_FAILURE() << "reports differ in line ends";
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, GoldenReport, ::testing::ValuesIn(single_cases()),
+                         [](const ::testing::TestParamInfo<std::string>& param_info) { return param_info.param; });
+
+}  // namespace

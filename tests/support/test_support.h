@@ -1,0 +1,57 @@
+// Helpers shared by the tests: scratch folders, sheets written as the
+// spreadsheet saves them, whole files as bytes, and the engine's binaries.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace test_support {
+
+// A fresh empty folder under the system's temporary folder, removed on
+// destruction. While `enter()` is active the process works inside it.
+class ScratchDir {
+ public:
+  ScratchDir();
+  ~ScratchDir();
+  ScratchDir(const ScratchDir&) = delete;
+  ScratchDir& operator=(const ScratchDir&) = delete;
+
+  const std::string& path() const { return path_; }
+  std::string file(const std::string& name) const { return path_ + "/" + name; }
+  // Makes the folder the working directory until the object dies.
+  void enter();
+
+ private:
+  std::string path_;
+  std::string previous_;
+};
+
+// A sheet as (column, row) -> text, saved as tab-separated lines with CR LF.
+class Sheet {
+ public:
+  Sheet& set(int column, int row, const std::string& text);
+  Sheet& set(int column, int row, double value);
+  std::string text() const;
+  void save(const std::string& path) const;
+
+ private:
+  std::vector<std::vector<std::string>> rows_;
+};
+
+std::string read_file(const std::string& path);
+void write_file(const std::string& path, const std::string& bytes);
+bool file_exists(const std::string& path);
+void copy_file(const std::string& from, const std::string& to);
+void remove_path(const std::string& path);
+
+// Splits a report into its lines (CR LF removed) and a line into cells.
+std::vector<std::string> report_lines(const std::string& report);
+std::vector<std::string> split_cells(const std::string& line);
+
+// Runs lens-run on `dir`; returns its exit status.
+int run_lens_run(const std::string& dir, const std::string& extra_arguments = "");
+
+// Formats with "%.17g" so that a double survives the trip through a sheet.
+std::string exact(double value);
+
+}  // namespace test_support
