@@ -1,0 +1,81 @@
+#include "support/engine_process.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <stdexcept>
+#include <thread>
+
+#include "support/test_support.h"
+
+namespace test_support {
+
+EngineProcess::EngineProcess(const std::string& dir) : dir_(dir), stderr_path_(dir + ".stderr") {
+  pid_ = fork();
+  if (pid_ < 0) throw std::runtime_error("fork failed");
+  if (pid_ == 0) {
+    if (chdir(dir.c_str()) != 0) _exit(126);
+    const int err = open(stderr_path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (err >= 0) dup2(err, 2);
+    const int null = open("/dev/null", O_RDWR);
+    if (null >= 0) {
+      dup2(null, 0);
+      dup2(null, 1);
+    }
+    execl(LENS_ENGINE_PATH, "lens-engine", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+}
+
+EngineProcess::~EngineProcess() {
+  if (running()) {
+    kill(pid_, SIGKILL);
+    waitpid(pid_, &status_, 0);
+  }
+  unlink(stderr_path_.c_str());
+}
+
+void EngineProcess::write_flag(const std::string& content) const {
+  // Write beside and rename, as a careful front end would, so that the engine
+  // never sees a half-written file.
+  const std::string temporary = dir_ + "/flag.tmp";
+  write_file(temporary, content);
+  std::rename(temporary.c_str(), (dir_ + "/flag.txt").c_str());
+}
+
+std::string EngineProcess::read_flag() const { return read_file(dir_ + "/flag.txt"); }
+
+bool EngineProcess::wait_for_flag(const std::string& content, double timeout_seconds) const {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(timeout_seconds);
+  while (std::chrono::steady_clock::now() < deadline) {
+    if (file_exists(dir_ + "/flag.txt") && read_flag() == content) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return false;
+}
+
+bool EngineProcess::running() {
+  if (pid_ <= 0) return false;
+  int status = 0;
+  const pid_t done = waitpid(pid_, &status, WNOHANG);
+  if (done == pid_) {
+    status_ = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    pid_ = -1;
+    return false;
+  }
+  return true;
+}
+
+int EngineProcess::wait_for_exit(double timeout_seconds) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(timeout_seconds);
+  while (std::chrono::steady_clock::now() < deadline) {
+    if (!running()) return status_;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return -1;
+}
+
+}  // namespace test_support

@@ -1,0 +1,34 @@
+// The real lens-engine binary, started in a folder and driven from outside
+// through "flag.txt" exactly as the spreadsheet drives it.
+#pragma once
+
+#include <sys/types.h>
+
+#include <string>
+
+namespace test_support {
+
+class EngineProcess {
+ public:
+  explicit EngineProcess(const std::string& dir);  // starts the engine there
+  ~EngineProcess();                                // kills it if still running
+  EngineProcess(const EngineProcess&) = delete;
+  EngineProcess& operator=(const EngineProcess&) = delete;
+
+  void write_flag(const std::string& content) const;
+  std::string read_flag() const;
+  // Polls until the flag file holds exactly `content`; false after the timeout.
+  bool wait_for_flag(const std::string& content, double timeout_seconds = 10) const;
+  // Waits for the process to end; its exit status, or -1 after the timeout.
+  int wait_for_exit(double timeout_seconds = 10);
+  bool running();
+  const std::string& stderr_path() const { return stderr_path_; }
+
+ private:
+  std::string dir_;
+  std::string stderr_path_;
+  pid_t pid_ = -1;
+  int status_ = -1;
+};
+
+}  // namespace test_support
