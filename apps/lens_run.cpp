@@ -3,21 +3,28 @@
 #include <cstdio>
 #include <cstring>
 
+#include <cstdlib>
+
 #include "control/job_dispatch.h"
+#include "optimise/step_acceleration.h"
 #include "platform/working_directory.h"
 
 namespace {
 
 void print_help() {
   std::printf(
-      "usage: lens-run [DIR]\n"
+      "usage: lens-run [--threads N] [DIR]\n"
       "\n"
       "Runs one job in DIR (default: the current directory) exactly as the engine\n"
       "does on command \"1\": reads \"IN_FM.txt\" (and \"IN_FM2.txt\" for jobs 2, 3,\n"
       "5 and 6), runs the job named in the prescription and writes \"OUT_M.xls\".\n"
       "\"flag.txt\" is not touched. The model starts empty, as in a fresh engine.\n"
       "Corrections and refusals are reported on standard error; the exit status is\n"
-      "0 whenever the job ran, 2 when DIR cannot be entered or the call is wrong.\n");
+      "0 whenever the job ran, 2 when DIR cannot be entered or the call is wrong.\n"
+      "\n"
+      "  --threads N  trace the rays of the optimisation steps on N threads\n"
+      "               (default: one per core; 1: the plain sequential path).\n"
+      "               The report is the same, bit for bit, for every N.\n");
 }
 
 }  // namespace
@@ -28,6 +35,17 @@ int main(int argc, char** argv) {
     if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
       print_help();
       return 0;
+    }
+    if (std::strcmp(argv[i], "--threads") == 0 && i + 1 < argc) {
+      char* end = nullptr;
+      const long threads = std::strtol(argv[++i], &end, 10);
+      if (*end != '\0' || threads < 1 || threads > 1024) {
+        std::fprintf(stderr, "lens-run: --threads takes a whole number from 1 to 1024\n");
+        return 2;
+      }
+      optimise::step_acceleration.threads = static_cast<int>(threads);
+      optimise::step_acceleration.prefix_reuse = threads > 1;
+      continue;
     }
     if (directory != nullptr || argv[i][0] == '-') {
       std::fprintf(stderr, "lens-run: unexpected argument \"%s\"; see lens-run --help\n", argv[i]);

@@ -1,0 +1,227 @@
+// The Gauss-Newton step with prefix reuse and parallel rays.
+//
+// Every used ray goes through the same sequence of model states: the
+// variables resolved from WORK, then for each variable t its -DELTA and
+// +DELTA displacements and its restore. Those states depend only on WORK
+// and the model array at entry, so they are computed once per step, on
+// private copies, by the same operations the plain step applies to the
+// model. Each ray is then traced against them on any worker, a derivative
+// trace starting just before the first surface whose parameters differ from
+// the base state. The sums are formed afterwards in the plain step's order,
+// and the model is left exactly as the plain step leaves it.
+#include <cstring>
+
+#include "optics/ray_trace.h"
+#include "optimise/design_variables.h"
+#include "optimise/step_acceleration.h"
+#include "optimise/step_common.h"
+#include "optimise/worker_pool.h"
+
+namespace optimise {
+
+using optics::kSurfaceCapacity;
+using optics::model;
+
+namespace {
+
+constexpr int kMaxStates = 1 + 2 * kMaxEquations;
+constexpr int kMaxItems = optics::kMaxWavelengths * optics::kMaxRays;
+
+// The model array (and for spacings the vertex positions) of every trace of
+// a ray: state 0 the base, 1 + 2t variable t at -DELTA, 2 + 2t at +DELTA.
+struct StepStates {
+  int count;
+  double array[kMaxStates][kSurfaceCapacity];
+  double vertices[kMaxStates][kSurfaceCapacity];
+  int first_segment[kMaxStates];
+  double after_last_restore[kSurfaceCapacity];
+};
+
+struct RayItem {
+  int wavelength;
+  int ray;
+};
+
+struct ItemResult {
+  Residuals residuals;
+  double JX[kSystemCapacity];
+  double JY[kSystemCapacity];
+  double JU[kSystemCapacity];
+  double JV[kSystemCapacity];
+};
+
+struct WorkerScratch {
+  optics::RayRecord base;
+  optics::RayRecord displaced;
+};
+
+StepStates states;
+RayItem items[kMaxItems];
+ItemResult results[kMaxItems];
+WorkerScratch scratch[kMaxWorkers];
+
+struct StepContext {
+  StepTarget target;
+  int nvar;
+  int n;
+  double delta;
+};
+
+bool same_bits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+int first_difference(const double* a, const double* b, int count) {
+  for (int k = 0; k < count; ++k) {
+    if (!same_bits(a[k], b[k])) return k;
+  }
+  return count;
+}
+
+// Segment i reads D[i], ZV[i] and CURV[i+1]: the first segment that a state
+// changes is the earliest of those that differ from the base state.
+int first_changed_segment(StepTarget target, int s, int numb) {
+  if (target == StepTarget::Curvatures) {
+    const int surface = first_difference(states.array[s], states.array[0], numb);
+    return surface > 0 ? surface - 1 : 0;
+  }
+  const int spacing = first_difference(states.array[s], states.array[0], numb);
+  const int vertex = first_difference(states.vertices[s], states.vertices[0], numb);
+  return spacing < vertex ? spacing : vertex;
+}
+
+void prepare_states(StepTarget target, const double* WORK, int nvar, double delta) {
+  const int numb = model.NUMB;
+  double M[kSurfaceCapacity];
+  std::memcpy(M, step_target_array(target), sizeof M);
+  auto keep = [&](int s) {
+    std::memcpy(states.array[s], M, sizeof M);
+    if (target == StepTarget::Spacings) {
+      std::memcpy(states.vertices[s], model.ZV, sizeof M);
+      optics::accumulate_vertex_positions(M, states.vertices[s], numb);
+    }
+  };
+  resolve_variables(M, WORK);
+  keep(0);
+  for (int t = 0; t < nvar; ++t) {
+    perturb_variable(M, WORK, t, -delta);
+    keep(1 + 2 * t);
+    perturb_variable(M, WORK, t, +delta);
+    keep(2 + 2 * t);
+    perturb_variable(M, WORK, t, 0);
+  }
+  std::memcpy(states.after_last_restore, M, sizeof M);
+  states.count = 1 + 2 * nvar;
+  const int last_segment = numb - 2 < 0 ? 0 : numb - 2;
+  states.first_segment[0] = 0;
+  for (int s = 1; s < states.count; ++s) {
+    const int first = step_acceleration.prefix_reuse ? first_changed_segment(target, s, numb) : 0;
+    states.first_segment[s] = first < last_segment + 1 ? first : last_segment + 1;
+  }
+}
+
+optics::SurfaceView state_view(StepTarget target, int s, int wavelength) {
+  optics::SurfaceView view = optics::model_surfaces();
+  view.NCUR = model.NTAB[wavelength];  // the row that load_wavelength copies
+  if (target == StepTarget::Curvatures) {
+    view.CURV = states.array[s];
+  } else {
+    view.D = states.array[s];
+    view.ZV = states.vertices[s];
+  }
+  return view;
+}
+
+void start_ray(optics::RayRecord& ray, int r) {
+  ray.X[0] = model.X0[r];
+  ray.Y[0] = model.Y0[r];
+  ray.U[0] = model.U0[r];
+  ray.V[0] = model.V0[r];
+  ray.Z[0] = model.ray.Z[0];
+}
+
+// Makes `ray` hold the base trace up to surface `first` before tracing on.
+void copy_prefix(const optics::RayRecord& from, optics::RayRecord& to, int first) {
+  const std::size_t surfaces = static_cast<std::size_t>(first + 1) * sizeof(double);
+  std::memcpy(to.X, from.X, surfaces);
+  std::memcpy(to.Y, from.Y, surfaces);
+  std::memcpy(to.Z, from.Z, surfaces);
+  std::memcpy(to.U, from.U, surfaces);
+  std::memcpy(to.V, from.V, surfaces);
+  std::memcpy(to.LFLAG, from.LFLAG, static_cast<std::size_t>(first) * sizeof(int));
+}
+
+void trace_item(int index, int worker, void* raw_context) {
+  const StepContext& context = *static_cast<const StepContext*>(raw_context);
+  const RayItem item = items[index];
+  ItemResult& result = results[index];
+  optics::RayRecord& base = scratch[worker].base;
+  optics::RayRecord& displaced = scratch[worker].displaced;
+  const int n = context.n;
+
+  start_ray(base, item.ray);
+  optics::trace_segments(state_view(context.target, 0, item.wavelength), base, 0);
+  result.residuals = residuals_at(base, n, item.ray);
+
+  for (int t = 0; t < context.nvar; ++t) {
+    const int minus = 1 + 2 * t;
+    const int plus = 2 + 2 * t;
+    copy_prefix(base, displaced, states.first_segment[minus]);
+    optics::trace_segments(state_view(context.target, minus, item.wavelength), displaced,
+                           states.first_segment[minus]);
+    const double Xm = displaced.X[n];
+    const double Ym = displaced.Y[n];
+    const double Um = displaced.U[n];
+    const double Vm = displaced.V[n];
+    copy_prefix(base, displaced, states.first_segment[plus]);
+    optics::trace_segments(state_view(context.target, plus, item.wavelength), displaced, states.first_segment[plus]);
+    result.JX[t] = (displaced.X[n] - Xm) / (2 * context.delta);
+    result.JY[t] = (displaced.Y[n] - Ym) / (2 * context.delta);
+    result.JU[t] = (displaced.U[n] - Um) / (2 * context.delta);
+    result.JV[t] = (displaced.V[n] - Vm) / (2 * context.delta);
+  }
+}
+
+// The model as the plain step leaves it after its last trace.
+void leave_model_as_plain_step(StepTarget target, int item_count, int nvar) {
+  if (model.NWAVE >= 1) optics::load_wavelength(model.NWAVE - 1);
+  if (item_count == 0) return;
+  const RayItem last = items[item_count - 1];
+  const int last_state = nvar > 0 ? 2 * nvar : 0;
+  std::memcpy(step_target_array(target), states.after_last_restore, sizeof states.after_last_restore);
+  if (target == StepTarget::Spacings) std::memcpy(model.ZV, states.vertices[last_state], sizeof model.ZV);
+  start_ray(model.ray, last.ray);
+  optics::trace_segments(state_view(target, last_state, last.wavelength), model.ray, 0);
+}
+
+}  // namespace
+
+void accelerated_gauss_newton_step(StepTarget target, const double* WORK) {
+  const int nvar = step_variable_count();
+  const int nray = step_ray_count();
+  const StepContext context{target, nvar, model.NUMB - 1, model.DELTA};
+
+  clear_step(nvar);
+  int item_count = 0;
+  if (context.n >= 0) {
+    for (int w = 0; w < model.NWAVE; ++w) {
+      for (int r = 0; r < nray; ++r) {
+        if (!is_skipped_ray(r)) items[item_count++] = RayItem{w, r};
+      }
+    }
+  }
+
+  if (item_count > 0) {
+    prepare_states(target, WORK, nvar, context.delta);
+    run_items_in_parallel(item_count, effective_thread_count(), trace_item, const_cast<StepContext*>(&context));
+  }
+
+  double S = 0;
+  for (int i = 0; i < item_count; ++i) {
+    const ItemResult& result = results[i];
+    accumulate_ray(model.WGT[items[i].wavelength], result.residuals, result.JX, result.JY, result.JU, result.JV,
+                   nvar, S);
+  }
+  leave_model_as_plain_step(target, item_count, nvar);
+  finish_step(S);
+}
+
+}  // namespace optimise
