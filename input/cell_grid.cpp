@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "input/cell_values.h"
 #include "platform/diagnostics.h"
 #include "platform/file_access.h"
 
@@ -18,6 +19,10 @@ const char* CellGrid::cell(int column, int row) const {
   if (column < 0 || column >= columns || row < 0 || row >= rows) return "";
   return cells[column][row];
 }
+
+int CellGrid::integer(int column, int row) const { return cell_integer(cell(column, row)); }
+
+double CellGrid::real(int column, int row) const { return cell_real(cell(column, row)); }
 
 void clear_cell_grid(CellGrid& grid, int columns, int rows, int width) {
   grid.columns = clamp_to(columns, 1, kMaxGridColumns);

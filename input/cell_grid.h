@@ -23,6 +23,9 @@ struct CellGrid {
 
   // The text of cell (column, row); an empty string outside the grid.
   const char* cell(int column, int row) const;
+  // The cell's integer and real value (see cell_values.h); 0 when empty.
+  int integer(int column, int row) const;
+  double real(int column, int row) const;
 };
 
 // Creates `grid` empty with the given shape (clamped to the capacity) and

@@ -3,7 +3,6 @@
 #include <cstring>
 
 #include "input/cell_grid.h"
-#include "input/cell_values.h"
 #include "optics/optical_model.h"
 #include "platform/diagnostics.h"
 
@@ -15,8 +14,8 @@ namespace {
 
 CellGrid grid;  // lives only for one load; static to keep it off the stack
 
-int integer_at(int column, int row) { return cell_integer(grid.cell(column, row)); }
-double real_at(int column, int row) { return cell_real(grid.cell(column, row)); }
+int integer_at(int column, int row) { return grid.integer(column, row); }
+double real_at(int column, int row) { return grid.real(column, row); }
 
 void copy_tag(char* tag, const char* text) {
   std::size_t length = std::strlen(text);

@@ -1,7 +1,6 @@
 #include "input/settings_loader.h"
 
 #include "input/cell_grid.h"
-#include "input/cell_values.h"
 #include "optics/optical_model.h"
 #include "platform/diagnostics.h"
 
@@ -13,8 +12,8 @@ namespace {
 
 CellGrid grid;  // lives only for one load; static to keep it off the stack
 
-int integer_at(int column, int row) { return cell_integer(grid.cell(column, row)); }
-double real_at(int column, int row) { return cell_real(grid.cell(column, row)); }
+int integer_at(int column, int row) { return grid.integer(column, row); }
+double real_at(int column, int row) { return grid.real(column, row); }
 
 }  // namespace
 

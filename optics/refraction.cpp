@@ -2,7 +2,16 @@
 
 #include <cmath>
 
+#include "optics/optical_model.h"
+
 namespace optics {
+
+void store_hit_point(RayRecord& ray, int i, double zh, double tU, double tV) {
+  ray.Z[i + 1] = zh;
+  const double dz = zh - ray.Z[i];
+  ray.X[i + 1] = ray.X[i] - dz * tU;
+  ray.Y[i + 1] = ray.Y[i] - dz * tV;
+}
 
 Vector3 direction_from_tangents(double tU, double tV) {
   const double L = std::sqrt(tU * tU + 1 + tV * tV);

@@ -10,6 +10,12 @@ struct Vector3 {
   double z;
 };
 
+struct RayRecord;
+
+// Stores the hit point at axial position zh of the straight ray that leaves
+// surface i with slope tangents tU, tV as surface i+1.
+void store_hit_point(RayRecord& ray, int i, double zh, double tU, double tV);
+
 // Unit direction of a ray with angles whose tangents are tU and tV:
 // (-tU, -tV, 1) / sqrt(tU^2 + 1 + tV^2).
 Vector3 direction_from_tangents(double tU, double tV);

@@ -50,10 +50,7 @@ void trace_sphere(const SurfaceView& surfaces, RayRecord& ray, int i) {
     }
   }
 
-  ray.Z[i + 1] = zh;
-  const double dz = zh - ray.Z[i];
-  ray.X[i + 1] = ray.X[i] - dz * tU;
-  ray.Y[i + 1] = ray.Y[i] - dz * tV;
+  store_hit_point(ray, i, zh, tU, tV);
 
   // Unit normal at the hit point, towards +z near the vertex for either sign of c.
   Vector3 n{(ex - ray.X[i + 1]) * c, (ey - ray.Y[i + 1]) * c, c == 0 ? 1.0 : (z0 - zh + 1 / c) * c};

@@ -19,10 +19,7 @@ void trace_tilted_plane(const SurfaceView& surfaces, RayRecord& ray, int i) {
   const double tV = std::tan(ray.V[i]);
   const double zh = ((ray.Z[i] * tU + ray.X[i]) * sx + z0 + (ray.Z[i] * tV + ray.Y[i]) * sy) /
                     (sx * tU + 1 + sy * tV);
-  ray.Z[i + 1] = zh;
-  const double dz = zh - ray.Z[i];
-  ray.X[i + 1] = ray.X[i] - dz * tU;
-  ray.Y[i + 1] = ray.Y[i] - dz * tV;
+  store_hit_point(ray, i, zh, tU, tV);
 
   const double P = std::sqrt(sx * sx + sy * sy + 1);
   const Vector3 n{-(sx / P), -(sy / P), 1 / P};
