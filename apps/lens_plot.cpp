@@ -1,0 +1,57 @@
+// Draws the report of the last job in a folder as SVG pictures beside it.
+#include <cstdio>
+#include <cstring>
+
+#include "platform/working_directory.h"
+#include "plot/plot_tool.h"
+
+namespace {
+
+void print_help() {
+  std::printf(
+      "usage: lens-plot [DIR]\n"
+      "\n"
+      "Reads the report \"OUT_M.xls\" in DIR (default: the current directory), tells\n"
+      "from its first line which job wrote it, and writes SVG pictures beside it:\n"
+      "  job 1           layout.svg (lens cross-section with the traced rays, to\n"
+      "                  scale; needs \"IN_FM.txt\") and spots.svg (spot diagrams)\n"
+      "  job 4           fans.svg (x- and y-fans in waves with their fitted curves)\n"
+      "  jobs 2, 3, 5, 6 merit.svg (E per row on a logarithmic axis, the variables\n"
+      "                  and the searched spacings)\n"
+      "Values that are not finite are left out and counted in the captions.\n"
+      "Prints the names of the files written. Exit status 0 when the pictures were\n"
+      "written; 1 when the report is missing, empty, not a report of the engine or\n"
+      "broken (nothing is written then, and standard error says why); 2 when DIR\n"
+      "cannot be entered or the call is wrong.\n");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const char* directory = nullptr;
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
+      print_help();
+      return 0;
+    }
+    if (directory != nullptr || argv[i][0] == '-') {
+      std::fprintf(stderr, "lens-plot: unexpected argument \"%s\"; see lens-plot --help\n", argv[i]);
+      return 2;
+    }
+    directory = argv[i];
+  }
+  if (directory != nullptr && !platform::change_working_directory(directory)) {
+    std::fprintf(stderr, "lens-plot: cannot enter \"%s\"\n", directory);
+    return 2;
+  }
+  const plot::PlotOutcome outcome = plot::plot_current_directory();
+  if (outcome.status != 0) {
+    std::fprintf(stderr, "lens-plot: %s%s%s\n", directory ? directory : "", directory ? ": " : "",
+                 outcome.problem.c_str());
+    return outcome.status;
+  }
+  for (const auto& name : outcome.written) {
+    std::printf("%s%s%s\n", directory ? directory : "", directory ? "/" : "", name.c_str());
+  }
+  return 0;
+}
