@@ -35,6 +35,6 @@ bool write_bytes(std::FILE* file, const char* data, std::size_t size) {
   return std::fwrite(data, 1, size, file) == size;
 }
 
-void close_file(std::FILE* file) { std::fclose(file); }
+bool close_file(std::FILE* file) { return std::fclose(file) == 0; }
 
 }  // namespace platform

@@ -35,6 +35,7 @@ std::size_t read_bytes(std::FILE* file, unsigned char* buffer, std::size_t capac
 // Writes `size` bytes; false when the write failed.
 bool write_bytes(std::FILE* file, const char* data, std::size_t size);
 
-void close_file(std::FILE* file);
+// False when buffered bytes could not be written out.
+bool close_file(std::FILE* file);
 
 }  // namespace platform

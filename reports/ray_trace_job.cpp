@@ -55,7 +55,7 @@ void write_spot_rows(Report& report) {
   const long long n = model.NSCAN;
   const long long radius_squared = n * n;
   const int image = model.NUMB - 1;
-  long long row = 0;
+  unsigned long long row = 0;
   for (long long i = -n; i <= n; ++i) {
     const long long reach = integer_square_root(radius_squared - i * i);
     for (long long j = -reach; j <= reach; ++j) {
@@ -74,17 +74,26 @@ void write_spot_rows(Report& report) {
 
 long long integer_square_root(long long r) {
   if (r <= 0) return 0;
+  // The double root is within one of the true one; a*a <= r is tested as
+  // a <= r / a, which cannot overflow.
   long long root = static_cast<long long>(std::sqrt(static_cast<double>(r)));
-  while (root > 0 && root * root > r) --root;
-  while ((root + 1) * (root + 1) <= r) ++root;
+  while (root > 0 && root > r / root) --root;
+  while (root + 1 <= r / (root + 1)) ++root;
   return root;
 }
 
-long long count_spot_rays(int n) {
+unsigned long long count_spot_rays(int n) {
   if (n < 0) return 0;
-  const long long half = n;
-  long long count = 0;
-  for (long long i = -half; i <= half; ++i) count += 2 * integer_square_root(half * half - i * i) + 1;
+  // Walk the rim of the quarter disc: for each column i the highest j inside
+  // only falls as i grows. i*i + j*j stays below 2 * 2^62.
+  const unsigned long long half = static_cast<unsigned long long>(n);
+  const unsigned long long radius_squared = half * half;
+  unsigned long long j = half;
+  unsigned long long count = 2 * half + 1;  // the column i = 0
+  for (unsigned long long i = 1; i <= half; ++i) {
+    while (i * i + j * j > radius_squared) --j;
+    count += 2 * (2 * j + 1);  // columns i and -i
+  }
   return count;
 }
 
@@ -95,7 +104,7 @@ void run_ray_trace_job() {
 
   optics::compute_vertex_positions();
   model.ray.Z[0] = 0;
-  const long long spot_count = count_spot_rays(model.NSCAN);
+  const unsigned long long spot_count = count_spot_rays(model.NSCAN);
 
   for (int w = 1; w <= model.NWAVE; ++w) {
     write_wavelength_label(report, w);

@@ -8,10 +8,11 @@ namespace reports {
 void run_ray_trace_job();
 
 // The number of integer pairs (i, j) in [-n, n]^2 with i*i + j*j <= n*n,
-// without overflow for any n; 0 for negative n.
-long long count_spot_rays(int n);
+// without overflow for any n (the largest, about pi * 2^62, needs all 64
+// unsigned bits); 0 for negative n.
+unsigned long long count_spot_rays(int n);
 
-// The largest j >= 0 with j*j <= r for r >= 0.
+// The largest j >= 0 with j*j <= r; 0 for r <= 0.
 long long integer_square_root(long long r);
 
 }  // namespace reports

@@ -23,7 +23,10 @@ void Report::create() {
 void Report::close() {
   if (file_ == nullptr) return;
   flush();
-  platform::close_file(file_);
+  const bool closed = platform::close_file(file_);
+  if (!closed && !write_failed_) {
+    platform::report_problem("writing \"%s\" failed; the report is incomplete", kReportFile);
+  }
   file_ = nullptr;
   pending_.clear();
 }

@@ -345,13 +345,13 @@ TEST(RayTraceJob, AMissedSurfacePrintsNanInFullRows) {
 // The disc count, against independent exact values (a brute-force count
 // for small n, and the lattice-point counts of the circle for large n).
 TEST(SpotCount, MatchesTheLatticePointsOfTheDisc) {
-  for (int n = 0; n <= 60; ++n) EXPECT_EQ(reports::count_spot_rays(n), static_cast<long long>(disc(n).size())) << n;
-  const std::pair<int, long long> known[] = {
+  for (int n = 0; n <= 60; ++n) EXPECT_EQ(reports::count_spot_rays(n), static_cast<unsigned long long>(disc(n).size())) << n;
+  const std::pair<int, unsigned long long> known[] = {
       {-1, 0},           {-5, 0},           {INT_MIN, 0},
       {10, 317},         {100, 31417},      {1000, 3141549},
-      {46340, 6746241589LL},  // n*n still fits 32 bits
-      {46341, 6746532597LL},  // n*n no longer does
-      {65536, 13493036169LL}, {1000000, 3141592649625LL},
+      {46340, 6746241589ULL},  // n*n still fits 32 bits
+      {46341, 6746532597ULL},  // n*n no longer does
+      {65536, 13493036169ULL}, {1000000, 3141592649625ULL},
   };
   for (const auto& k : known) EXPECT_EQ(reports::count_spot_rays(k.first), k.second) << k.first;
 }
@@ -390,16 +390,14 @@ TEST(SpotCount, IntegerSquareRootOverTheWholeRangeOfTheDisc) {
 // The largest NSCAN has about pi * 2^62 = 1.449e19 spot rays, more than a
 // signed 64-bit count holds: the exact count is 14488038902661119969.
 TEST(SpotCount, LargestHalfCountDoesNotOverflowTheCount) {
-  const long long count = reports::count_spot_rays(INT_MAX);
-  EXPECT_GT(count, 0);
-  EXPECT_EQ(static_cast<unsigned long long>(count), 14488038902661119969ULL);
+  const unsigned long long count = reports::count_spot_rays(INT_MAX);
+  EXPECT_EQ(count, 14488038902661119969ULL);
   EXPECT_GT(count, reports::count_spot_rays(46341));
 }
 
-// The square root claims every r >= 0; from 3037000499^2 on, its check of
-// (root + 1)^2 overflows and the call does not return. Disabled because it
-// hangs; run with --gtest_also_run_disabled_tests.
-TEST(SpotCount, DISABLED_IntegerSquareRootAtTheTopOfItsRange) {
+// At the top of its range the square root's check of (root + 1)^2 would
+// overflow; it must still return the root.
+TEST(SpotCount, IntegerSquareRootAtTheTopOfItsRange) {
   EXPECT_EQ(reports::integer_square_root(3037000499LL * 3037000499LL), 3037000499LL);
   EXPECT_EQ(reports::integer_square_root(LLONG_MAX), 3037000499LL);
 }
