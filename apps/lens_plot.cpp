@@ -2,7 +2,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "platform/working_directory.h"
+#include "apps/folder_arguments.h"
 #include "plot/plot_tool.h"
 
 namespace {
@@ -28,21 +28,11 @@ void print_help() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  const int status = apps::enter_folder_from_arguments("lens-plot", argc, argv, print_help);
+  if (status >= 0) return status;
   const char* directory = nullptr;
   for (int i = 1; i < argc; ++i) {
-    if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
-      print_help();
-      return 0;
-    }
-    if (directory != nullptr || argv[i][0] == '-') {
-      std::fprintf(stderr, "lens-plot: unexpected argument \"%s\"; see lens-plot --help\n", argv[i]);
-      return 2;
-    }
-    directory = argv[i];
-  }
-  if (directory != nullptr && !platform::change_working_directory(directory)) {
-    std::fprintf(stderr, "lens-plot: cannot enter \"%s\"\n", directory);
-    return 2;
+    if (argv[i][0] != '-') directory = argv[i];
   }
   const plot::PlotOutcome outcome = plot::plot_current_directory();
   if (outcome.status != 0) {

@@ -5,9 +5,9 @@
 
 #include <cstdlib>
 
+#include "apps/folder_arguments.h"
 #include "control/job_dispatch.h"
 #include "optimise/step_acceleration.h"
-#include "platform/working_directory.h"
 
 namespace {
 
@@ -27,36 +27,26 @@ void print_help() {
       "               The report is the same, bit for bit, for every N.\n");
 }
 
+// --threads N: the thread count of the optimisation steps.
+int read_thread_option(int argc, char** argv, int& i) {
+  if (std::strcmp(argv[i], "--threads") != 0) return 0;
+  char* end = nullptr;
+  const long threads = i + 1 < argc ? std::strtol(argv[i + 1], &end, 10) : 0;
+  if (end == nullptr || *end != '\0' || threads < 1 || threads > 1024) {
+    std::fprintf(stderr, "lens-run: --threads takes a whole number from 1 to 1024\n");
+    return 2;
+  }
+  ++i;
+  optimise::step_acceleration.threads = static_cast<int>(threads);
+  optimise::step_acceleration.prefix_reuse = threads > 1;
+  return 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  const char* directory = nullptr;
-  for (int i = 1; i < argc; ++i) {
-    if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
-      print_help();
-      return 0;
-    }
-    if (std::strcmp(argv[i], "--threads") == 0 && i + 1 < argc) {
-      char* end = nullptr;
-      const long threads = std::strtol(argv[++i], &end, 10);
-      if (*end != '\0' || threads < 1 || threads > 1024) {
-        std::fprintf(stderr, "lens-run: --threads takes a whole number from 1 to 1024\n");
-        return 2;
-      }
-      optimise::step_acceleration.threads = static_cast<int>(threads);
-      optimise::step_acceleration.prefix_reuse = threads > 1;
-      continue;
-    }
-    if (directory != nullptr || argv[i][0] == '-') {
-      std::fprintf(stderr, "lens-run: unexpected argument \"%s\"; see lens-run --help\n", argv[i]);
-      return 2;
-    }
-    directory = argv[i];
-  }
-  if (directory != nullptr && !platform::change_working_directory(directory)) {
-    std::fprintf(stderr, "lens-run: cannot enter \"%s\"\n", directory);
-    return 2;
-  }
+  const int status = apps::enter_folder_from_arguments("lens-run", argc, argv, print_help, read_thread_option);
+  if (status >= 0) return status;
   control::run_requested_job();
   return 0;
 }
