@@ -1,0 +1,333 @@
+// The real engine against a front end that misbehaves: the flag file deleted,
+// replaced by a folder or rewritten while a job runs, input files missing or
+// folders, the report a folder. In every case the engine keeps polling,
+// answers correctly once the files are back, and ends only on "Z".
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <thread>
+
+#include "support/engine_process.h"
+#include "support/test_support.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace test_support;
+
+// Polls a condition every 5 ms; false if it does not hold within the time.
+bool wait_until(const std::function<bool()>& condition, double timeout_seconds = 10) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(timeout_seconds);
+  while (std::chrono::steady_clock::now() < deadline) {
+    if (condition()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return condition();
+}
+
+std::string engine_stderr(const EngineProcess& engine) {
+  return file_exists(engine.stderr_path()) ? read_file(engine.stderr_path()) : "";
+}
+
+bool stderr_mentions(const EngineProcess& engine, const std::string& text, double timeout_seconds = 10) {
+  return wait_until([&] { return engine_stderr(engine).find(text) != std::string::npos; }, timeout_seconds);
+}
+
+bool is_empty_directory(const std::string& path) { return fs::is_directory(path) && fs::is_empty(path); }
+
+// Removes a file or folder. Windows refuses to delete a file while the
+// engine holds it open for its one-byte read, so try again a moment later.
+void remove_entry(const std::string& path) {
+  ASSERT_TRUE(wait_until([&] {
+    remove_path(path);
+    return !fs::exists(path);
+  })) << "cannot remove " << path;
+}
+
+// "flag.txt" replaced by an empty folder of the same name.
+void make_flag_a_directory(const ScratchDir& dir) {
+  remove_entry(dir.file("flag.txt"));
+  fs::create_directory(dir.file("flag.txt"));
+}
+
+// Names the cases of a table by their `name` field, in test names and in
+// failure messages.
+struct CaseName {
+  template <typename Case>
+  std::string operator()(const ::testing::TestParamInfo<Case>& param) const {
+    return param.param.name;
+  }
+};
+
+// Job 1 on one plane: a short report that begins with the wavelength heading.
+void write_ray_trace_sheet(const std::string& path) {
+  Sheet sheet;
+  sheet.set(0, 0, "1");
+  sheet.set(2, 2, "1").set(2, 3, "1").set(2, 4, "1");
+  sheet.set(1, 12, "2").set(1, 13, "1");
+  sheet.set(8, 15, "587.6").set(8, 16, "1");
+  sheet.set(1, 17, "0").set(3, 17, "10").set(8, 17, "1");
+  sheet.set(1, 18, "0").set(3, 18, "0").set(8, 18, "1");
+  sheet.save(path);
+}
+
+bool is_ray_trace_report(const std::string& report) { return report.rfind("\x94\x67\x92\xB7" "1", 0) == 0; }
+
+// Job 6 on a twelve-surface lens with three variables, eight rays, three
+// wavelengths and `cycles` search cycles: with 100 cycles it runs for about
+// a second, and its report stays far below the size at which the engine
+// writes a part of it before the job ends.
+void write_search_sheets(const ScratchDir& dir, int cycles) {
+  Sheet lens;
+  lens.set(0, 0, "6");
+  lens.set(2, 2, "1").set(2, 3, "1").set(2, 4, "1");
+  lens.set(1, 12, "12").set(1, 13, "3").set(3, 13, "3").set(4, 13, "7");
+  const double waves[3] = {486.1, 587.6, 656.3};
+  for (int j = 0; j < 3; ++j) lens.set(8 + j, 15, waves[j]).set(8 + j, 16, "1");
+  struct Surface {
+    double curvature, spacing, index;
+    const char* tag;
+  };
+  const Surface surfaces[12] = {{0, 10, 1.0, ""},     {0.03, 4, 1.6, "V"},  {-0.01, 2, 1.0, ""},
+                                {-0.04, 1.5, 1.62, "V"}, {0.04, 4, 1.0, ""}, {0.01, 3, 1.6, "V"},
+                                {-0.03, 2, 1.0, ""},  {0.02, 3, 1.5, ""},   {-0.02, 30, 1.0, ""},
+                                {0, 1, 1.5, ""},      {0, 5, 1.0, ""},      {0, 0, 1.0, ""}};
+  for (int k = 0; k < 12; ++k) {
+    const int row = 17 + k;
+    const Surface& s = surfaces[k];
+    lens.set(1, row, "0").set(2, row, s.curvature).set(3, row, s.spacing).set(6, row, s.tag).set(7, row, "0");
+    for (int j = 0; j < 3; ++j) lens.set(8 + j, row, s.index > 1 ? s.index + 0.005 * j : s.index);
+  }
+  lens.save(dir.file("IN_FM.txt"));
+
+  Sheet settings;
+  settings.set(2, 2, "1").set(2, 3, "1e-5").set(2, 4, "8").set(2, 5, "1").set(2, 6, "0");
+  settings.set(2, 7, "3").set(2, 8, std::to_string(cycles)).set(2, 9, "0.05");
+  const int starts[8][2] = {{0, 1}, {0, 2}, {0, 3}, {1, 0}, {2, 0}, {3, 0}, {1, 1}, {-2, -2}};
+  for (int r = 0; r < 8; ++r) {
+    settings.set(1, 15 + r, starts[r][0]).set(2, 15 + r, starts[r][1]);
+    for (int c = 3; c <= 8; ++c) settings.set(c, 15 + r, "0");
+  }
+  settings.save(dir.file("IN_FM2.txt"));
+}
+
+// The exchange that must work again after every fault: "1" answered by "2"
+// with a fresh report, "3" answered by "0".
+void expect_serves_requests(const ScratchDir& dir, EngineProcess& engine) {
+  write_ray_trace_sheet(dir.file("IN_FM.txt"));
+  remove_entry(dir.file("OUT_M.xls"));
+  engine.write_flag("1");
+  ASSERT_TRUE(engine.wait_for_flag("2"));
+  EXPECT_TRUE(is_ray_trace_report(read_file(dir.file("OUT_M.xls"))));
+  engine.write_flag("3");
+  ASSERT_TRUE(engine.wait_for_flag("0"));
+}
+
+void expect_stops_on_z(EngineProcess& engine) {
+  EXPECT_TRUE(engine.running()) << "the engine ended before it read \"Z\"";
+  engine.write_flag("Z");
+  EXPECT_EQ(engine.wait_for_exit(), 0);
+}
+
+// ---------------------------------------------------------------------------
+// The flag file broken while the engine is idle.
+
+struct IdleFlagFault {
+  const char* name;
+  std::function<void(const ScratchDir&)> make;     // breaks "flag.txt"
+  std::function<void(const ScratchDir&)> restore;  // takes the break away again
+};
+
+void PrintTo(const IdleFlagFault& fault, std::ostream* out) { *out << fault.name; }
+
+class IdleFlagFaults : public ::testing::TestWithParam<IdleFlagFault> {};
+
+TEST_P(IdleFlagFaults, EngineKeepsPollingWritesNothingAndRecovers) {
+  const IdleFlagFault& fault = GetParam();
+  ScratchDir dir;
+  EngineProcess engine(dir.path());
+  ASSERT_TRUE(engine.wait_for_flag("0"));
+
+  fault.make(dir);
+  // Each poll that cannot read the flag says so on standard error; two of
+  // them show that polling went on. Nothing is written in their place.
+  ASSERT_TRUE(stderr_mentions(engine, "cannot read \"flag.txt\""));
+  ASSERT_TRUE(wait_until([&] {
+    const std::string err = engine_stderr(engine);
+    const std::size_t first = err.find("cannot read \"flag.txt\"");
+    return first != std::string::npos && err.find("cannot read \"flag.txt\"", first + 1) != std::string::npos;
+  }));
+  EXPECT_TRUE(engine.running());
+  EXPECT_FALSE(fs::is_regular_file(dir.file("flag.txt")));
+  EXPECT_FALSE(file_exists(dir.file("OUT_M.xls")));
+
+  fault.restore(dir);
+  expect_serves_requests(dir, engine);
+  expect_stops_on_z(engine);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Flag, IdleFlagFaults,
+    ::testing::Values(
+        IdleFlagFault{"Deleted", [](const ScratchDir& d) { remove_entry(d.file("flag.txt")); },
+                      [](const ScratchDir&) {}},
+        IdleFlagFault{"ReplacedByDirectory", make_flag_a_directory,
+                      [](const ScratchDir& d) { remove_entry(d.file("flag.txt")); }}),
+    CaseName());
+
+// ---------------------------------------------------------------------------
+// The flag file changed while a job runs. The engine does not read the flag
+// during a job and answers "2" when the job ends, so a command written
+// meanwhile is lost, a "Z" included; a deleted flag is written anew; a flag
+// that has become a folder cannot take the answer, which is skipped.
+
+struct RunningJobFault {
+  const char* name;
+  std::function<void(const ScratchDir&, EngineProcess&)> act;
+  bool answer_written;  // the engine's "2" lands in "flag.txt"
+  std::function<void(const ScratchDir&)> restore;
+};
+
+void PrintTo(const RunningJobFault& fault, std::ostream* out) { *out << fault.name; }
+
+class FlagDuringJob : public ::testing::TestWithParam<RunningJobFault> {};
+
+TEST_P(FlagDuringJob, AnswerFollowsTheJobAndPollingGoesOn) {
+  const RunningJobFault& fault = GetParam();
+  ScratchDir dir;
+  const int cycles = 100;
+  write_search_sheets(dir, cycles);
+  write_file(dir.file("OUT_M.xls"), "previous report");
+  EngineProcess engine(dir.path());
+  ASSERT_TRUE(engine.wait_for_flag("0"));
+
+  engine.write_flag("1");
+  // The job has begun when it has created its report anew; it is still
+  // running while the flag holds the request.
+  ASSERT_TRUE(wait_until([&] { return file_exists(dir.file("OUT_M.xls")) && read_file(dir.file("OUT_M.xls")).empty(); }));
+  ASSERT_EQ(engine.read_flag(), "1") << "the job ended too soon for this test";
+  fault.act(dir, engine);
+
+  // The job takes about a second, far longer on a loaded machine or under
+  // an emulator.
+  if (fault.answer_written) {
+    ASSERT_TRUE(engine.wait_for_flag("2", 300));
+  } else {
+    ASSERT_TRUE(stderr_mentions(engine, "cannot write \"2\"", 300));
+    ASSERT_TRUE(stderr_mentions(engine, "cannot read \"flag.txt\""));
+  }
+  // The job ran to its end and wrote its whole report: heading, column
+  // header and one row per cycle.
+  EXPECT_EQ(report_lines(read_file(dir.file("OUT_M.xls"))).size(), 2u + cycles + 1u);
+  EXPECT_TRUE(engine.running());
+
+  fault.restore(dir);
+  if (fault.answer_written) {
+    // "2" is no command: it stays until the front end writes again.
+    std::this_thread::sleep_for(std::chrono::milliseconds(1300));
+    EXPECT_EQ(engine.read_flag(), "2");
+  }
+  expect_serves_requests(dir, engine);
+  expect_stops_on_z(engine);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Flag, FlagDuringJob,
+    ::testing::Values(
+        RunningJobFault{"RewrittenToAcknowledge", [](const ScratchDir&, EngineProcess& e) { e.write_flag("3"); }, true,
+                        [](const ScratchDir&) {}},
+        RunningJobFault{"RewrittenToStop", [](const ScratchDir&, EngineProcess& e) { e.write_flag("Z"); }, true,
+                        [](const ScratchDir&) {}},
+        RunningJobFault{"Deleted", [](const ScratchDir& d, EngineProcess&) { remove_entry(d.file("flag.txt")); }, true,
+                        [](const ScratchDir&) {}},
+        RunningJobFault{"ReplacedByDirectory", [](const ScratchDir& d, EngineProcess&) { make_flag_a_directory(d); },
+                        false, [](const ScratchDir& d) { remove_entry(d.file("flag.txt")); }}),
+    CaseName());
+
+// ---------------------------------------------------------------------------
+// Input files missing or folders: the loader reads an empty grid.
+
+struct InputFault {
+  const char* name;
+  const char* file;  // the input file taken away
+  bool directory;    // a folder in its place, else simply missing
+  int job;           // the job of the prescription that is present
+};
+
+void PrintTo(const InputFault& fault, std::ostream* out) { *out << fault.name; }
+
+class InputFaults : public ::testing::TestWithParam<InputFault> {};
+
+TEST_P(InputFaults, JobRunsOnAnEmptyGridAndAnswersTwo) {
+  const InputFault& fault = GetParam();
+  ScratchDir dir;
+  if (fault.job == 2) {
+    // A curvature job whose settings read as all zero: no iteration, so
+    // the report holds its heading and its column header only.
+    Sheet lens;
+    lens.set(0, 0, "2").set(1, 12, "3").set(1, 13, "1").set(8, 15, "587.6").set(8, 16, "1");
+    lens.set(6, 18, "V").set(3, 17, "10").set(8, 17, "1").set(2, 18, "0.02").set(8, 18, "1.5").set(8, 19, "1");
+    lens.save(dir.file("IN_FM.txt"));
+  } else {
+    write_ray_trace_sheet(dir.file("IN_FM.txt"));
+  }
+  remove_path(dir.file(fault.file));
+  if (fault.directory) fs::create_directory(dir.file(fault.file));
+  write_file(dir.file("OUT_M.xls"), "previous report");
+  EngineProcess engine(dir.path());
+  ASSERT_TRUE(engine.wait_for_flag("0"));
+
+  engine.write_flag("1");
+  ASSERT_TRUE(engine.wait_for_flag("2"));
+  EXPECT_TRUE(stderr_mentions(engine, std::string("\"") + fault.file + "\""));
+  const std::string report = read_file(dir.file("OUT_M.xls"));
+  if (std::string(fault.file) == "IN_FM.txt") {
+    // JOB reads as 0: no job runs and the report is left as it was.
+    EXPECT_EQ(report, "previous report");
+  } else {
+    const std::vector<std::string> lines = report_lines(report);
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[1], "No\tE\tXa\tXs\tYa\tYs\t1/R(0)\t");
+  }
+  engine.write_flag("3");
+  ASSERT_TRUE(engine.wait_for_flag("0"));
+
+  if (fault.directory) remove_entry(dir.file(fault.file));
+  expect_serves_requests(dir, engine);
+  expect_stops_on_z(engine);
+}
+
+INSTANTIATE_TEST_SUITE_P(Inputs, InputFaults,
+                         ::testing::Values(InputFault{"PrescriptionMissing", "IN_FM.txt", false, 1},
+                                           InputFault{"PrescriptionIsDirectory", "IN_FM.txt", true, 1},
+                                           InputFault{"SettingsMissing", "IN_FM2.txt", false, 2},
+                                           InputFault{"SettingsIsDirectory", "IN_FM2.txt", true, 2}),
+                         CaseName());
+
+// ---------------------------------------------------------------------------
+// The report cannot be created: the job still runs, nothing is written, the
+// answer is "2" and standard error says why.
+
+TEST(ReportFault, ReportIsDirectory) {
+  ScratchDir dir;
+  write_ray_trace_sheet(dir.file("IN_FM.txt"));
+  fs::create_directory(dir.file("OUT_M.xls"));
+  EngineProcess engine(dir.path());
+  ASSERT_TRUE(engine.wait_for_flag("0"));
+
+  engine.write_flag("1");
+  ASSERT_TRUE(engine.wait_for_flag("2"));
+  EXPECT_TRUE(stderr_mentions(engine, "\"OUT_M.xls\""));
+  EXPECT_TRUE(is_empty_directory(dir.file("OUT_M.xls")));
+  engine.write_flag("3");
+  ASSERT_TRUE(engine.wait_for_flag("0"));
+
+  remove_entry(dir.file("OUT_M.xls"));
+  expect_serves_requests(dir, engine);
+  expect_stops_on_z(engine);
+}
+
+}  // namespace
