@@ -10,7 +10,7 @@ SurfaceView model_surfaces() {
 }
 
 void trace_segments(const SurfaceView& surfaces, RayRecord& ray, int first_segment) {
-  const int last_segment = surfaces.NUMB < kSurfaceCapacity ? surfaces.NUMB - 2 : kSurfaceCapacity - 2;
+  const int last_segment = surfaces.NUMB < 2 ? -1 : (surfaces.NUMB < kSurfaceCapacity ? surfaces.NUMB - 2 : kSurfaceCapacity - 2);
   for (int i = first_segment < 0 ? 0 : first_segment; i <= last_segment; ++i) {
     ray.LFLAG[i] = 0;
     const int kind = surfaces.KIND[i + 1];

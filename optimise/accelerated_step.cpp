@@ -180,6 +180,16 @@ void trace_item(int index, int worker, void* raw_context) {
   }
 }
 
+// A small step keeps to fewer workers, down to the calling thread alone.
+int workers_for(int item_count, int nvar) {
+  const long long per_worker = step_acceleration.surfaces_per_worker > 0 ? step_acceleration.surfaces_per_worker : 1;
+  const long long surfaces = static_cast<long long>(item_count) * (1 + 2 * nvar) * model.NUMB;
+  const long long useful = surfaces / per_worker;
+  const int available = effective_thread_count();
+  if (useful < 1) return 1;
+  return useful < available ? static_cast<int>(useful) : available;
+}
+
 // The model as the plain step leaves it after its last trace.
 void leave_model_as_plain_step(StepTarget target, int item_count, int nvar) {
   if (model.NWAVE >= 1) optics::load_wavelength(model.NWAVE - 1);
@@ -197,7 +207,7 @@ void leave_model_as_plain_step(StepTarget target, int item_count, int nvar) {
 void accelerated_gauss_newton_step(StepTarget target, const double* WORK) {
   const int nvar = step_variable_count();
   const int nray = step_ray_count();
-  const StepContext context{target, nvar, model.NUMB - 1, model.DELTA};
+  const StepContext context{target, nvar, model.NUMB < 1 ? -1 : model.NUMB - 1, model.DELTA};
 
   clear_step(nvar);
   int item_count = 0;
@@ -211,7 +221,7 @@ void accelerated_gauss_newton_step(StepTarget target, const double* WORK) {
 
   if (item_count > 0) {
     prepare_states(target, WORK, nvar, context.delta);
-    run_items_in_parallel(item_count, effective_thread_count(), trace_item, const_cast<StepContext*>(&context));
+    run_items_in_parallel(item_count, workers_for(item_count, nvar), trace_item, const_cast<StepContext*>(&context));
   }
 
   double S = 0;

@@ -13,7 +13,7 @@ namespace {
 bool link_names_a_surface(int j) { return model.LINK[j] >= 0 && model.LINK[j] < model.NUMB; }
 
 int last_optimised_surface() {
-  const int last = model.NUMB - 2;
+  const int last = model.NUMB < 2 ? -1 : model.NUMB - 2;
   return last < optics::kSurfaceCapacity - 1 ? last : optics::kSurfaceCapacity - 1;
 }
 

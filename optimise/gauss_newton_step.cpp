@@ -30,7 +30,7 @@ void gauss_newton_step(StepTarget target, const double* WORK) {
 void plain_gauss_newton_step(StepTarget target, const double* WORK) {
   const int nvar = step_variable_count();
   const int nray = step_ray_count();
-  const int n = model.NUMB - 1;  // the surface where rays meet their targets
+  const int n = model.NUMB < 1 ? -1 : model.NUMB - 1;  // the surface where rays meet their targets
   double* M = step_target_array(target);
   optics::RayRecord& ray = model.ray;
 

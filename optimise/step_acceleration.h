@@ -15,6 +15,9 @@ namespace optimise {
 struct StepAcceleration {
   bool prefix_reuse = true;
   int threads = 0;  // 0: one per core of the machine; 1 with prefix reuse off: the plain path
+  // Waking a worker costs about as much as tracing a few thousand surfaces:
+  // a step uses one worker per this many surface traces, up to `threads`.
+  long long surfaces_per_worker = 20000;
 };
 
 extern StepAcceleration step_acceleration;

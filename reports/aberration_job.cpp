@@ -126,6 +126,7 @@ void run_aberration_job() {
                              kMaxFanHalfCount, kMaxFanHalfCount);
     nscan = kMaxFanHalfCount;
   }
+  if (nscan < 0) nscan = -1;  // every negative count gives empty fans; -1 keeps -nscan in range
 
   optics::compute_vertex_positions();
   for (int w = 0; w < model.NWAVE; ++w) {

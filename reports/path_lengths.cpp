@@ -10,7 +10,7 @@ using optics::model;
 
 void compute_path_lengths() {
   const optics::RayRecord& ray = model.ray;
-  const int last_segment = model.NUMB - 2;
+  const int last_segment = model.NUMB < 2 ? -1 : model.NUMB - 2;
   for (int k = 0; k <= last_segment; ++k) {
     double n = model.NCUR[k];
     if (n < 0) n = 1.0;  // after a mirror the path counts index 1

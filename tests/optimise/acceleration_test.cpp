@@ -19,10 +19,12 @@ namespace {
 namespace fs = std::filesystem;
 using namespace test_support;
 
+// Every step of these small cases is spread over all `threads`: one worker
+// per surface trace.
 std::string run_fresh(const ScratchDir& dir, bool prefix_reuse, int threads) {
   optics::model = optics::OpticalModel{};
   optimise::linear_system = optimise::LinearSystem{};
-  optimise::step_acceleration = optimise::StepAcceleration{prefix_reuse, threads};
+  optimise::step_acceleration = optimise::StepAcceleration{prefix_reuse, threads, 1};
   control::run_requested_job();
   optimise::step_acceleration = optimise::StepAcceleration{};
   return read_file(dir.file("OUT_M.xls"));

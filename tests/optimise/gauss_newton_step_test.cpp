@@ -247,8 +247,8 @@ class GaussNewtonStep : public ::testing::TestWithParam<Acceleration> {
 
 INSTANTIATE_TEST_SUITE_P(Paths, GaussNewtonStep,
                          ::testing::Values(Acceleration{"Plain", {false, 1}}, Acceleration{"PrefixReuse", {true, 1}},
-                                           Acceleration{"Threads", {false, 3}},
-                                           Acceleration{"PrefixReuseAndThreads", {true, 4}}),
+                                           Acceleration{"Threads", {false, 3, 1}},
+                                           Acceleration{"PrefixReuseAndThreads", {true, 4, 1}}),
                          [](const ::testing::TestParamInfo<Acceleration>& param_info) { return param_info.param.name; });
 
 TEST_P(GaussNewtonStep, CurvatureStepMatchesThePlainComputation) {
