@@ -14,6 +14,15 @@ namespace {
 
 using test_support::ScratchDir;
 
+#ifdef _WIN32
+// The Windows C runtime takes no locale from the environment (a program starts
+// in the "C" locale until it calls setlocale, which the engine never does), and
+// localedef does not exist there.
+TEST(LocaleIndependence, ReportsAreTheSameUnderACommaDecimalLocale) {
+  GTEST_SKIP() << "locales come from the environment only with the GNU C library";
+}
+#else
+
 // Sets an environment variable for the lifetime of the object, then puts the
 // previous value back.
 class ScopedEnvironment {
@@ -80,5 +89,7 @@ TEST(LocaleIndependence, ReportsAreTheSameUnderACommaDecimalLocale) {
         << "the report differs from " << golden << "/expected_OUT_M.xls";
   }
 }
+
+#endif  // _WIN32
 
 }  // namespace

@@ -1,10 +1,8 @@
 #include "plot/plot_test_support.h"
 
 #include <gtest/gtest.h>
-#ifndef _WIN32
-#include <sys/wait.h>
-#endif
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -28,20 +26,14 @@ PlotRun run_lens_plot(const std::string& dir) { return run_lens_plot_with("\"" +
 PlotRun run_lens_plot_with(const std::string& arguments, const std::string& scratch) {
   const std::string out_path = scratch + ".plot-out";
   const std::string err_path = scratch + ".plot-err";
-  std::string command = std::string("\"") + LENS_PLOT_PATH + "\" " + arguments + " >\"" + out_path + "\" 2>\"" +
-                        err_path + "\"";
-#ifdef _WIN32
-  command = "\"" + command + "\"";  // cmd /c drops the outer quotes
-#endif
-  const int status = std::system(command.c_str());
   PlotRun run;
-#ifdef _WIN32
-  run.status = status;
-#else
-  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-#endif
+  run.status = run_program(LENS_PLOT_PATH, arguments, out_path, err_path);
   run.out = read_file(out_path);
   run.err = read_file(err_path);
+#ifdef _WIN32
+  // The console streams are in text mode on Windows: each "\n" arrives as CR LF.
+  for (std::string* text : {&run.out, &run.err}) text->erase(std::remove(text->begin(), text->end(), '\r'), text->end());
+#endif
   remove_path(out_path);
   remove_path(err_path);
   return run;

@@ -29,6 +29,9 @@ class EngineProcess {
   std::string stderr_path_;
   pid_t pid_ = -1;
   int status_ = -1;
+#ifdef _WIN32
+  void* process_ = nullptr;  // the process handle while it is held
+#endif
 };
 
 }  // namespace test_support

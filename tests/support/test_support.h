@@ -51,6 +51,13 @@ std::vector<std::string> split_cells(const std::string& line);
 // Runs lens-run on `dir`; returns its exit status.
 int run_lens_run(const std::string& dir, const std::string& extra_arguments = "");
 
+// Runs `program` with `arguments` (written as on a command line, each one
+// quoted where it needs it), standard input empty, standard output and
+// standard error into the two files; returns its exit status, -1 when it
+// could not be started. On Windows without a shell in between.
+int run_program(const std::string& program, const std::string& arguments, const std::string& stdout_path,
+                const std::string& stderr_path);
+
 // Formats with "%.17g" so that a double survives the trip through a sheet.
 std::string exact(double value);
 
