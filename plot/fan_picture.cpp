@@ -15,11 +15,6 @@ namespace {
 // The t axis runs a little beyond -1 and 1 so that the end points show whole.
 constexpr double kTMargin = 1.04;
 
-std::string format(const char* pattern, double value) {
-  char text[64];
-  std::snprintf(text, sizeof text, pattern, value);
-  return text;
-}
 
 bool finite_coefficients(const Fan& fan) {
   for (const double c : fan.coefficients) {
@@ -69,9 +64,9 @@ PanelCounts draw_panel(SvgWriter& svg, const FanReport& report, bool x_fan, cons
   const std::string name = x_fan ? "x" : "y";
   svg.open_group({{"class", "fan-panel"},
                   {"data-fan", name},
-                  {"data-t-domain", format("%.17g", -kTMargin) + " " + format("%.17g", kTMargin)},
+                  {"data-t-domain", format_number("%.17g", -kTMargin) + " " + format_number("%.17g", kTMargin)},
                   {"data-t-pixels", svg_number(frame.left) + " " + svg_number(frame.right())},
-                  {"data-ab-domain", format("%.17g", shown.low) + " " + format("%.17g", shown.high)},
+                  {"data-ab-domain", format_number("%.17g", shown.low) + " " + format_number("%.17g", shown.high)},
                   {"data-ab-pixels", svg_number(frame.bottom()) + " " + svg_number(frame.top)}});
   draw_chart_frame(svg, frame, t_scale, ab_scale, ticks_t, tick_labels(ticks_t), ticks_y, tick_labels(ticks_y),
                    "t = j / NSCAN", "AB (waves)");
@@ -146,7 +141,7 @@ std::string draw_fans(const FanReport& report) {
     const double ly = legend_top + 18.0 * static_cast<double>(w / 4);
     svg.line({lx, ly - 4}, {lx + 26, ly - 4}, Paint{colours[w], "none", 1.6, "", 1.0});
     svg.circle({lx + 13, ly - 4}, 3.2, Paint{colours[w], "white", 1.4, "", 1.0});
-    svg.text({lx + 34, ly}, format("%.1f nm", report.wavelengths[w].wavelength_nm), small);
+    svg.text({lx + 34, ly}, format_number("%.1f nm", report.wavelengths[w].wavelength_nm), small);
   }
 
   const int nscan = report.wavelengths.empty() ? 0 : report.wavelengths.front().x.nscan();

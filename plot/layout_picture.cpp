@@ -20,11 +20,6 @@ double sag(double c, double d) {
   return c * d * d / (1.0 + std::sqrt(arg));
 }
 
-std::string format(const char* pattern, double value) {
-  char text[64];
-  std::snprintf(text, sizeof text, pattern, value);
-  return text;
-}
 
 std::string count_text(int count, const char* one, const char* many) {
   return std::to_string(count) + " " + (count == 1 ? one : many);
@@ -216,7 +211,7 @@ std::string draw_layout(const LensSketch& lens, const RayTraceReport& report) {
       label.size = 10;
       label.fill = "#2e7d32";
       label.anchor = Anchor::Middle;
-      svg.text({b.x, b.y - 8}, "f = " + format("%.4g", s.focal_length), label);
+      svg.text({b.x, b.y - 8}, "f = " + format_number("%.4g", s.focal_length), label);
       svg.close_group();
       continue;
     }
@@ -286,7 +281,7 @@ std::string draw_layout(const LensSketch& lens, const RayTraceReport& report) {
     const double x0 = lx + 200.0 * static_cast<double>(w % 5);
     const double y0 = 52.0 + 15.0 * static_cast<double>(w / 5);
     svg.line({x0, y0 - 4}, {x0 + 22, y0 - 4}, Paint{colours[w], "none", 2.5, "", 1.0});
-    const std::string nm = std::isfinite(waves[w]) ? format("%.1f nm", waves[w]) : "";
+    const std::string nm = std::isfinite(waves[w]) ? format_number("%.1f nm", waves[w]) : "";
     svg.text({x0 + 28, y0}, "wavelength " + std::to_string(report.wavelengths[w].number) + ": " + nm, small);
   }
 
@@ -299,7 +294,7 @@ std::string draw_layout(const LensSketch& lens, const RayTraceReport& report) {
   svg.line({left, bar_y - 4}, {left, bar_y + 4}, black);
   svg.line({left + bar * scale, bar_y - 4}, {left + bar * scale, bar_y + 4}, black);
   small.anchor = Anchor::Start;
-  svg.text({left + bar * scale + 8, bar_y + 4}, format("%g mm", bar), small);
+  svg.text({left + bar * scale + 8, bar_y + 4}, format_number("%g mm", bar), small);
   svg.close_group();
 
   // Caption.

@@ -12,11 +12,6 @@ namespace plot {
 
 namespace {
 
-std::string format(const char* pattern, double value) {
-  char text[64];
-  std::snprintf(text, sizeof text, pattern, value);
-  return text;
-}
 
 const char* job_title(int job) {
   switch (job) {
@@ -83,7 +78,7 @@ void draw_series(SvgWriter& svg, const Series& s, const Frame& frame, const Line
   if (s.log) {
     for (const double t : log_ticks(std::pow(10.0, shown.low), std::pow(10.0, shown.high))) {
       y_ticks.push_back(std::log10(t));
-      y_labels.push_back(format("%g", t));
+      y_labels.push_back(format_number("%g", t));
     }
   } else {
     y_ticks = nice_ticks(shown.low, shown.high, 4);
@@ -100,7 +95,7 @@ void draw_series(SvgWriter& svg, const Series& s, const Frame& frame, const Line
   std::string note;
   if (!s.points.empty()) {
     const double last = s.points.back().y;
-    note += "last: " + format("%.7g", s.log ? std::pow(10.0, last) : last);
+    note += "last: " + format_number("%.7g", s.log ? std::pow(10.0, last) : last);
   }
   if (s.left_out > 0) note += ", " + std::to_string(s.left_out) + " left out";
   if (s.missing > 0) note += ", " + std::to_string(s.missing) + (s.missing == 1 ? " row lists" : " rows list") + " no value";

@@ -12,16 +12,11 @@ namespace plot {
 
 namespace {
 
-std::string format(const char* pattern, double value) {
-  char text[64];
-  std::snprintf(text, sizeof text, pattern, value);
-  return text;
-}
 
 // A length in mm shown in mm, or in micrometres below 1 mm.
 std::string length_text(double mm) {
-  if (std::fabs(mm) < 1.0) return format("%.3g \xC2\xB5m", mm * 1000.0);
-  return format("%.4g mm", mm);
+  if (std::fabs(mm) < 1.0) return format_number("%.3g \xC2\xB5m", mm * 1000.0);
+  return format_number("%.4g mm", mm);
 }
 
 std::string rays_text(int drawn, std::size_t rows) {
@@ -145,7 +140,7 @@ std::string draw_spots(const RayTraceReport& report, const std::vector<double>& 
 
     TextStyle caption;
     caption.size = 12;
-    const std::string nm = std::isfinite(waves[w]) ? format(" (%.1f nm)", waves[w]) : "";
+    const std::string nm = std::isfinite(waves[w]) ? format_number(" (%.1f nm)", waves[w]) : "";
     caption.bold = true;
     caption.fill = colours[w];
     svg.text({x0, by + 24}, "Wavelength " + std::to_string(wave.number) + nm + ": " + rays_text(s.drawn, wave.spots.size()),
@@ -153,10 +148,10 @@ std::string draw_spots(const RayTraceReport& report, const std::vector<double>& 
     caption.bold = false;
     caption.fill = "#222";
     if (s.drawn > 0) {
-      svg.text({x0, by + 41}, "centroid X " + format("%.6f", s.centroid_x) + ", Y " + format("%.6f", s.centroid_y) + " mm",
+      svg.text({x0, by + 41}, "centroid X " + format_number("%.6f", s.centroid_x) + ", Y " + format_number("%.6f", s.centroid_y) + " mm",
                caption, {{"class", "caption"}});
       svg.text({x0, by + 58}, "rms radius " + length_text(s.rms_radius) + ", largest " + length_text(s.max_radius),
-               caption, {{"class", "caption"}, {"data-rms-radius", format("%.9g", s.rms_radius)}});
+               caption, {{"class", "caption"}, {"data-rms-radius", format_number("%.9g", s.rms_radius)}});
     } else {
       svg.text({x0, by + 41}, "no spot ray to draw", caption, {{"class", "caption"}});
     }

@@ -5,6 +5,12 @@
 
 namespace plot {
 
+std::string format_number(const char* pattern, double value) {
+  char text[64];
+  std::snprintf(text, sizeof text, pattern, value);
+  return text;
+}
+
 std::string svg_number(double value) {
   char text[64];
   std::snprintf(text, sizeof text, "%.3f", value);

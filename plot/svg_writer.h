@@ -14,6 +14,9 @@
 
 namespace plot {
 
+// A number as printf writes it with `pattern` (one conversion), for labels.
+std::string format_number(const char* pattern, double value);
+
 struct Point {
   double x;
   double y;

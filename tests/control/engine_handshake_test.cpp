@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <thread>
 
+#include "control/control_fixtures.h"
 #include "support/engine_process.h"
 #include "support/test_support.h"
 
@@ -16,17 +17,7 @@ using namespace test_support;
 
 void sleep_seconds(double seconds) { std::this_thread::sleep_for(std::chrono::duration<double>(seconds)); }
 
-// A prescription that names `job` and traces one ray through one plane.
-void write_prescription(const std::string& path, int job) {
-  Sheet sheet;
-  sheet.set(0, 0, std::to_string(job));
-  sheet.set(2, 2, "1").set(2, 3, "1").set(2, 4, "1");
-  sheet.set(1, 12, "2").set(1, 13, "1");
-  sheet.set(8, 15, "587.6").set(8, 16, "1");
-  sheet.set(1, 17, "0").set(3, 17, "10").set(8, 17, "1");
-  sheet.set(1, 18, "0").set(3, 18, "0").set(8, 18, "1");
-  sheet.save(path);
-}
+void write_prescription(const std::string& path, int job) { control_test::write_one_plane_prescription(path, job); }
 
 TEST(EngineHandshake, StaleRequestAtStartIsDiscarded) {
   ScratchDir dir;

@@ -10,6 +10,7 @@
 #include <string>
 #include <thread>
 
+#include "control/control_fixtures.h"
 #include "support/engine_process.h"
 #include "support/test_support.h"
 
@@ -62,17 +63,7 @@ struct CaseName {
   }
 };
 
-// Job 1 on one plane: a short report that begins with the wavelength heading.
-void write_ray_trace_sheet(const std::string& path) {
-  Sheet sheet;
-  sheet.set(0, 0, "1");
-  sheet.set(2, 2, "1").set(2, 3, "1").set(2, 4, "1");
-  sheet.set(1, 12, "2").set(1, 13, "1");
-  sheet.set(8, 15, "587.6").set(8, 16, "1");
-  sheet.set(1, 17, "0").set(3, 17, "10").set(8, 17, "1");
-  sheet.set(1, 18, "0").set(3, 18, "0").set(8, 18, "1");
-  sheet.save(path);
-}
+void write_ray_trace_sheet(const std::string& path) { control_test::write_one_plane_prescription(path, 1); }
 
 bool is_ray_trace_report(const std::string& report) { return report.rfind("\x94\x67\x92\xB7" "1", 0) == 0; }
 
