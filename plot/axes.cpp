@@ -176,4 +176,16 @@ void draw_chart_frame(SvgWriter& svg, const Frame& frame, const LinearScale& x, 
   }
 }
 
+void draw_scale_bar(SvgWriter& svg, Point start, double length, const std::string& label, const TextStyle& style) {
+  const Paint black{"#222", "none", 1.5, "", 1.0};
+  svg.open_group({{"class", "scale-bar"}});
+  svg.line(start, {start.x + length, start.y}, black);
+  svg.line({start.x, start.y - 4}, {start.x, start.y + 4}, black);
+  svg.line({start.x + length, start.y - 4}, {start.x + length, start.y + 4}, black);
+  TextStyle left_aligned = style;
+  left_aligned.anchor = Anchor::Start;
+  svg.text({start.x + length + 8, start.y + 4}, label, left_aligned);
+  svg.close_group();
+}
+
 }  // namespace plot

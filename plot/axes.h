@@ -69,4 +69,8 @@ void draw_chart_frame(SvgWriter& svg, const Frame& frame, const LinearScale& x, 
 // Labels for linear ticks.
 std::vector<std::string> tick_labels(const std::vector<double>& ticks);
 
+// A horizontal scale bar from `start`, `length` pixels long, with end ticks
+// and `label` to its right, as one group of class "scale-bar".
+void draw_scale_bar(SvgWriter& svg, Point start, double length, const std::string& label, const TextStyle& style);
+
 }  // namespace plot

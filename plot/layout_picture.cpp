@@ -288,14 +288,7 @@ std::string draw_layout(const LensSketch& lens, const RayTraceReport& report) {
   // Scale bar, bottom left.
   const double bar = nice_length_below(z_span / 5.0);
   const double bar_y = top + plot_height + 40;
-  const Paint black{"#222", "none", 1.5, "", 1.0};
-  svg.open_group({{"class", "scale-bar"}});
-  svg.line({left, bar_y}, {left + bar * scale, bar_y}, black);
-  svg.line({left, bar_y - 4}, {left, bar_y + 4}, black);
-  svg.line({left + bar * scale, bar_y - 4}, {left + bar * scale, bar_y + 4}, black);
-  small.anchor = Anchor::Start;
-  svg.text({left + bar * scale + 8, bar_y + 4}, format_number("%g mm", bar), small);
-  svg.close_group();
+  draw_scale_bar(svg, {left, bar_y}, bar * scale, format_number("%g mm", bar), small);
 
   // Caption.
   TextStyle caption;

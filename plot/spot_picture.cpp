@@ -128,15 +128,9 @@ std::string draw_spots(const RayTraceReport& report, const std::vector<double>& 
     }
     // Scale bar under the panel.
     const double by = y0 + panel + 18.0;
-    const Paint black{"#222", "none", 1.5, "", 1.0};
-    svg.open_group({{"class", "scale-bar"}});
-    svg.line({x0, by}, {x0 + bar * scale, by}, black);
-    svg.line({x0, by - 4}, {x0, by + 4}, black);
-    svg.line({x0 + bar * scale, by - 4}, {x0 + bar * scale, by + 4}, black);
     TextStyle small;
     small.size = 11;
-    svg.text({x0 + bar * scale + 8, by + 4}, length_text(bar), small);
-    svg.close_group();
+    draw_scale_bar(svg, {x0, by}, bar * scale, length_text(bar), small);
 
     TextStyle caption;
     caption.size = 12;
