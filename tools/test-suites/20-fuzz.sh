@@ -6,20 +6,12 @@
 # under CI (CI=true), where it fails.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
+. tools/test-suites/suite-common.bash
 root=$(pwd)
 build="$root/build-fuzz"
 seconds=${LENS_FUZZ_SECONDS:-60}
-jobs=$(nproc 2>/dev/null || echo 2)
-[ "$jobs" -gt 8 ] && jobs=8
-
-missing() {
-  if [ "${CI:-}" = true ]; then
-    echo "fuzz: $1; it is required under CI" >&2
-    exit 1
-  fi
-  echo "fuzz: skipped, $1"
-  exit 0
-}
+jobs=$(suite_jobs)
+missing() { suite_missing fuzz "$1"; }
 
 command -v clang++ >/dev/null 2>&1 || missing "clang++ is not installed"
 probe=$(mktemp -d)

@@ -18,21 +18,13 @@
 # writes any seed's folder.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
+. tools/test-suites/suite-common.bash
 root=$(pwd)
 build="$root/build-asan"
 count=${LENS_ROBUSTNESS_COUNT:-4000}
 seed=${LENS_ROBUSTNESS_SEED:-20240601}
-jobs=$(nproc 2>/dev/null || echo 2)
-[ "$jobs" -gt 8 ] && jobs=8
-
-missing() {
-  if [ "${CI:-}" = true ]; then
-    echo "robustness: $1; it is required under CI" >&2
-    exit 1
-  fi
-  echo "robustness: skipped, $1"
-  exit 0
-}
+jobs=$(suite_jobs)
+missing() { suite_missing robustness "$1"; }
 compiler=${CXX:-c++}
 probe=$(mktemp -d)
 trap 'rm -rf "$probe"' EXIT

@@ -15,18 +15,10 @@
 # skipped, except under CI (CI=true), where it fails.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
+. tools/test-suites/suite-common.bash
 root=$(pwd)
-jobs=$(nproc 2>/dev/null || echo 2)
-[ "$jobs" -gt 8 ] && jobs=8
-
-missing() {
-  if [ "${CI:-}" = true ]; then
-    echo "windows: $1; it is required under CI" >&2
-    exit 1
-  fi
-  echo "windows: skipped, $1"
-  exit 0
-}
+jobs=$(suite_jobs)
+missing() { suite_missing windows "$1"; }
 
 cross=x86_64-w64-mingw32-g++-posix
 command -v "$cross" >/dev/null 2>&1 || missing "$cross is not installed (package g++-mingw-w64-x86-64-posix)"

@@ -11,23 +11,18 @@
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 
+. tools/test-suites/suite-common.bash
+
 missing=()
 command -v soffice >/dev/null 2>&1 || missing+=(soffice)
 command -v python3 >/dev/null 2>&1 || missing+=(python3)
 if [ "${#missing[@]}" -gt 0 ]; then
-  if [ -n "${CI:-}" ] && [ "${CI}" != false ] && [ "${CI}" != 0 ]; then
-    echo "50-roundtrip: ${missing[*]} not installed (see .ci/packages/spreadsheet.txt)"
-    exit 1
-  fi
-  echo "50-roundtrip: skipped: ${missing[*]} not installed" \
-       "(apt-get install --no-install-recommends libreoffice-calc python3)"
-  exit 0
+  suite_missing 50-roundtrip "${missing[*]} not installed (apt-get install --no-install-recommends libreoffice-calc python3; see .ci/packages/spreadsheet.txt)"
 fi
 
 lens_run=${LENS_RUN:-build/lens-run}
 if [ ! -x "$lens_run" ]; then
-  jobs=$(nproc 2>/dev/null || echo 2)
-  [ "$jobs" -gt 8 ] && jobs=8
+  jobs=$(suite_jobs)
   cmake -S . -B build >/dev/null
   cmake --build build -j "$jobs" --target lens-run >/dev/null
 fi
