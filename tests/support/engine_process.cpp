@@ -20,9 +20,13 @@ namespace test_support {
 
 #ifdef _WIN32
 
-EngineProcess::EngineProcess(const std::string& dir) : dir_(dir), stderr_path_(dir + ".stderr") {
+EngineProcess::EngineProcess(const std::string& dir, bool folder_argument)
+    : dir_(dir), stderr_path_(dir + ".stderr") {
   const std::string program = LENS_ENGINE_PATH;
-  HANDLE process = windows::start_process(program, windows::quote_argument(program), dir.c_str(),
+  std::string command = windows::quote_argument(program);
+  if (folder_argument) command += " " + windows::quote_argument(dir);
+  const std::string start_folder = folder_argument ? dir + "/.." : dir;
+  HANDLE process = windows::start_process(program, command, start_folder.c_str(),
                                           windows::open_inheritable(nullptr, false),
                                           windows::open_inheritable(nullptr, true),
                                           windows::open_inheritable(stderr_path_.c_str(), true));
@@ -65,11 +69,13 @@ bool EngineProcess::running() {
 
 #else
 
-EngineProcess::EngineProcess(const std::string& dir) : dir_(dir), stderr_path_(dir + ".stderr") {
+EngineProcess::EngineProcess(const std::string& dir, bool folder_argument)
+    : dir_(dir), stderr_path_(dir + ".stderr") {
+  const std::string start_folder = folder_argument ? dir + "/.." : dir;
   pid_ = fork();
   if (pid_ < 0) throw std::runtime_error("fork failed");
   if (pid_ == 0) {
-    if (chdir(dir.c_str()) != 0) _exit(126);
+    if (chdir(start_folder.c_str()) != 0) _exit(126);
     const int err = open(stderr_path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     if (err >= 0) dup2(err, 2);
     const int null = open("/dev/null", O_RDWR);
@@ -77,6 +83,7 @@ EngineProcess::EngineProcess(const std::string& dir) : dir_(dir), stderr_path_(d
       dup2(null, 0);
       dup2(null, 1);
     }
+    if (folder_argument) execl(LENS_ENGINE_PATH, "lens-engine", dir.c_str(), static_cast<char*>(nullptr));
     execl(LENS_ENGINE_PATH, "lens-engine", static_cast<char*>(nullptr));
     _exit(127);
   }

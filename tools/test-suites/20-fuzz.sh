@@ -30,11 +30,11 @@ cmake --build "$build" -j "$jobs" --target fuzz_input_loaders
 corpus="$build/fuzz-corpus"
 artifacts="$build/fuzz-artifacts"
 mkdir -p "$corpus" "$artifacts"
-for prescription in "$root"/examples/*/IN_FM.txt "$root"/../shared/golden/*/IN_FM.txt \
-  "$root"/../shared/golden/*/*/IN_FM.txt; do
+for prescription in "$root"/examples/*/IN_FM.txt "$root"/tests/reference/*/IN_FM.txt \
+  "$root"/tests/reference/*/*/IN_FM.txt; do
   [ -e "$prescription" ] || continue
   folder=$(dirname "$prescription")
-  name=$(echo "$folder" | sed 's|.*/\(examples\|golden\)/||' | tr '/' '_')
+  name=$(echo "$folder" | sed 's|.*/\(examples\|reference\)/||' | tr '/' '_')
   if [ -e "$folder/IN_FM2.txt" ]; then
     { cat "$prescription"; printf '\f'; cat "$folder/IN_FM2.txt"; } >"$corpus/seed_$name"
   else

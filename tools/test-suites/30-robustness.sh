@@ -2,7 +2,7 @@
 # Robustness run: lens-run built with AddressSanitizer and
 # UndefinedBehaviorSanitizer, driven over
 #   1. the kept regression fixtures (robustness/fixtures/),
-#   2. the reference cases that are one command each (../shared/golden/),
+#   2. the reference cases that are one command each (tests/reference/),
 #   3. a few thousand generated hostile folders (robustness/),
 # each run in its own scratch folder, several at a time. A run passes when
 # lens-run exits 0 with no sanitizer report, prints nothing on standard
@@ -51,7 +51,7 @@ if [ "${#fixtures[@]}" -gt 0 ]; then
   "$tool" --replay "${fixtures[@]}" --jobs "$jobs" --work "$scratch" || failed=1
 fi
 
-golden="$root/../shared/golden"
+golden="$root/tests/reference"
 cases=()
 for prescription in "$golden"/*/IN_FM.txt; do
   if [ -e "$prescription" ]; then cases+=("$(dirname "$prescription")"); fi

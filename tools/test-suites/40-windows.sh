@@ -35,7 +35,7 @@ done
 [ -f /usr/src/googletest/CMakeLists.txt ] || missing "the GoogleTest sources are not installed (package googletest)"
 compgen -G "/usr/src/glibc/glibc-*.tar.xz" >/dev/null || missing "the GNU C library's sources are not installed (package glibc-source)"
 
-golden="$root/../shared/golden"
+golden="$root/tests/reference"
 linux_build="$root/build-linux-ref"
 windows_build="$root/build-win"
 work=$(mktemp -d /tmp/lens-windows.XXXXXX)

@@ -1,0 +1,71 @@
+// The engine's command line: --help and --version touch no file, a folder
+// argument serves that folder, anything else is a usage error.
+#include <gtest/gtest.h>
+
+#include "control/control_fixtures.h"
+#include "support/engine_process.h"
+#include "support/test_support.h"
+
+namespace {
+
+using namespace test_support;
+
+struct ConsoleCase {
+  const char* arguments;
+  int status;
+  const char* stdout_start;  // what standard output begins with
+  bool stderr_empty;
+};
+
+TEST(EngineCommandLine, InformationAndUsageTouchNoFile) {
+  const ConsoleCase cases[] = {
+      {"--help", 0, "usage: lens-engine", true},
+      {"-h", 0, "usage: lens-engine", true},
+      {"--version", 0, "lens-engine ", true},
+      {"--verbose", 2, "", false},
+      {"a b", 2, "", false},
+  };
+  for (const ConsoleCase& c : cases) {
+    ScratchDir dir;
+    dir.enter();
+    const int status = run_program(LENS_ENGINE_PATH, c.arguments, dir.file("out.txt"), dir.file("err.txt"));
+    EXPECT_EQ(status, c.status) << c.arguments;
+    const std::string out = read_file(dir.file("out.txt"));
+    EXPECT_EQ(out.compare(0, std::string(c.stdout_start).size(), c.stdout_start), 0) << c.arguments << ": " << out;
+    const std::string err = read_file(dir.file("err.txt"));
+    EXPECT_EQ(err.empty(), c.stderr_empty) << c.arguments << ": " << err;
+    if (!c.stderr_empty) {
+      EXPECT_NE(err.find("usage: lens-engine"), std::string::npos) << err;
+    }
+    EXPECT_FALSE(file_exists(dir.file("flag.txt"))) << c.arguments;
+  }
+}
+
+TEST(EngineCommandLine, FolderThatCannotBeEnteredNamesTheReason) {
+  ScratchDir dir;
+  dir.enter();
+  const int status = run_program(LENS_ENGINE_PATH, "no-such-folder", dir.file("out.txt"), dir.file("err.txt"));
+  EXPECT_EQ(status, 2);
+  const std::string err = read_file(dir.file("err.txt"));
+  EXPECT_NE(err.find("lens-engine: cannot enter \"no-such-folder\": "), std::string::npos) << err;
+  EXPECT_FALSE(file_exists(dir.file("flag.txt")));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(EngineCommandLine, FolderArgumentServesThatFolder) {
+  ScratchDir dir;
+  test_support::write_file(dir.file("flag.txt"), "1");  // stale: discarded as at a normal start
+  control_test::write_one_plane_prescription(dir.file("IN_FM.txt"), 1);
+  EngineProcess engine(dir.path(), true);
+  ASSERT_TRUE(engine.wait_for_flag("0"));
+  engine.write_flag("1");
+  ASSERT_TRUE(engine.wait_for_flag("2"));
+  EXPECT_TRUE(file_exists(dir.file("OUT_M.xls")));
+  engine.write_flag("Z");
+  EXPECT_EQ(engine.wait_for_exit(), 0);
+}
+
+}  // namespace
