@@ -5,6 +5,8 @@
 #include <cstring>
 #include <string>
 
+#include <sys/stat.h>
+
 #include "zmx/conversion.h"
 #include "zmx/lens_file.h"
 #include "zmx/prescription_sheet.h"
@@ -19,8 +21,8 @@ void print_help(std::FILE* out) {
                "usage: lens-import [--field N] [--glass NAME=CATALOGUE:GLASS | NAME=INDEX]... FILE.zmx [DIR]\n"
                "\n"
                "Writes the prescription \"IN_FM.txt\" (job 1) into DIR (default: the current\n"
-               "folder) for a sequential .zmx lens file of spheres, flats and mirrors, and\n"
-               "prints a summary. The file may be UTF-16 LE with a byte-order mark, UTF-8,\n"
+               "folder, made when missing) for a sequential .zmx lens file of spheres, flats\n"
+               "and mirrors, and prints a summary. The file may be UTF-16 LE with a byte-order mark, UTF-8,\n"
                "ASCII or ISO-8859-1, with CR LF or LF; UNIT IN is converted to millimetres.\n"
                "\n"
                "Surface 0 of the prescription is the start plane: the object plane for a\n"
@@ -127,6 +129,15 @@ int parse_arguments(int argc, char** argv, ImportOptions& options, const char*& 
   return -1;
 }
 
+// DIR is made when it does not exist yet (one level, as mkdir does).
+bool make_folder(const char* directory, std::string& problem) {
+  struct stat info;
+  if (stat(directory, &info) == 0) return true;
+  if (mkdir(directory, 0777) == 0) return true;
+  problem = "cannot create folder \"" + std::string(directory) + "\": " + std::strerror(errno);
+  return false;
+}
+
 std::string base_name(const std::string& path) {
   const std::size_t slash = path.find_last_of("/\\");
   return slash == std::string::npos ? path : path.substr(slash + 1);
@@ -163,6 +174,10 @@ int run_lens_import(int argc, char** argv, std::FILE* out, std::FILE* err) {
     return kRefused;
   }
 
+  if (directory != nullptr && !make_folder(directory, problem)) {
+    std::fprintf(err, "lens-import: %s\n", problem.c_str());
+    return kWrongCall;
+  }
   const std::string target = std::string(directory != nullptr ? directory : ".") + "/IN_FM.txt";
   if (!write_file_atomically(target, prescription_sheet(conversion.prescription, base_name(file)), problem)) {
     std::fprintf(err, "lens-import: %s\n", problem.c_str());

@@ -245,6 +245,15 @@ TEST(Conversion, FiniteObjectWithObjectHeightsAndNA) {
   EXPECT_NE(info.out.find("\nmagnification\t"), std::string::npos) << info.out;
 }
 
+TEST(Conversion, TheFolderIsMadeWhenMissing) {
+  ScratchDir scratch;
+  const std::string lens = scratch.file("lens.zmx");
+  test_support::write_file(lens, singlet_text());
+  const zmx_test::ToolRun run = zmx_test::run_import(scratch, "\"" + lens + "\" \"" + scratch.file("new") + "\"");
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_TRUE(test_support::file_exists(scratch.file("new/IN_FM.txt")));
+}
+
 TEST(Conversion, NothingIsLeftBesideTheSheet) {
   const Imported lens(singlet_text());
   EXPECT_FALSE(test_support::file_exists(lens.scratch.file("IN_FM.txt.tmp")));

@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include <unistd.h>
+
 #include "zmx/lens_text.h"
 #include "zmx/tool_runs.h"
 
@@ -117,7 +119,7 @@ TEST(Refusal, WhatTheEngineCannotRepresentIsNamedBySurface) {
 
 struct WrongCall {
   std::string arguments;
-  const char* line;
+  std::string line;
 };
 
 TEST(Refusal, WrongCallsExitWithStatus2) {
@@ -133,8 +135,8 @@ TEST(Refusal, WrongCallsExitWithStatus2) {
       {"--glass BK7=0 \"" + lens + "\"", "a fixed index must lie in (0, 10]"},
       {"--field 0 \"" + lens + "\"", "lens-import: --field takes a field number from 1\n"},
       {"--frobnicate \"" + lens + "\"", "unexpected argument \"--frobnicate\""},
-      {"\"" + lens + "\" \"" + scratch.file("no-such-folder") + "\"",
-       "lens-import: cannot create \""},
+      {"\"" + lens + "\" \"" + scratch.file("no-such-folder/inner") + "\"",
+       "lens-import: cannot create folder \"" + scratch.file("no-such-folder/inner") + "\": No such file or directory\n"},
   };
   for (const WrongCall& c : cases) {
     SCOPED_TRACE(c.arguments);
@@ -143,8 +145,14 @@ TEST(Refusal, WrongCallsExitWithStatus2) {
     EXPECT_NE(run.err.find(c.line), std::string::npos) << run.err;
     EXPECT_EQ(run.err.rfind("lens-import: ", 0), 0u);
   }
-  const zmx_test::ToolRun run = zmx_test::run_import(scratch, "\"" + lens + "\" \"" + scratch.file("no-such-folder") + "\"");
-  EXPECT_NE(run.err.find("IN_FM.txt.tmp\": No such file or directory"), std::string::npos) << run.err;
+  // A folder where the sheet cannot be written.
+  ASSERT_EQ(system(("mkdir \"" + scratch.file("locked") + "\" && chmod a-w \"" + scratch.file("locked") + "\"").c_str()), 0);
+  const zmx_test::ToolRun run = zmx_test::run_import(scratch, "\"" + lens + "\" \"" + scratch.file("locked") + "\"");
+  if (geteuid() != 0) {  // root writes anywhere
+    EXPECT_EQ(run.status, 2);
+    EXPECT_NE(run.err.find("IN_FM.txt.tmp\": Permission denied\n"), std::string::npos) << run.err;
+  }
+  ASSERT_EQ(system(("chmod u+w \"" + scratch.file("locked") + "\"").c_str()), 0);
 }
 
 TEST(Refusal, HelpNamesTheExitStatuses) {
