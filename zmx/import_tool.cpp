@@ -3,9 +3,8 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
-
-#include <sys/stat.h>
 
 #include "zmx/conversion.h"
 #include "zmx/lens_file.h"
@@ -21,7 +20,7 @@ void print_help(std::FILE* out) {
                "usage: lens-import [--field N] [--glass NAME=CATALOGUE:GLASS | NAME=INDEX]... FILE.zmx [DIR]\n"
                "\n"
                "Writes the prescription \"IN_FM.txt\" (job 1) into DIR (default: the current\n"
-               "folder, made when missing) for a sequential .zmx lens file of spheres, flats\n"
+               "folder, made with its parents when missing) for a sequential .zmx lens file of spheres, flats\n"
                "and mirrors, and prints a summary. The file may be UTF-16 LE with a byte-order mark, UTF-8,\n"
                "ASCII or ISO-8859-1, with CR LF or LF; UNIT IN is converted to millimetres.\n"
                "\n"
@@ -129,12 +128,12 @@ int parse_arguments(int argc, char** argv, ImportOptions& options, const char*& 
   return -1;
 }
 
-// DIR is made when it does not exist yet (one level, as mkdir does).
+// DIR is made, with its parents, when it does not exist yet.
 bool make_folder(const char* directory, std::string& problem) {
-  struct stat info;
-  if (stat(directory, &info) == 0) return true;
-  if (mkdir(directory, 0777) == 0) return true;
-  problem = "cannot create folder \"" + std::string(directory) + "\": " + std::strerror(errno);
+  std::error_code error;
+  if (std::filesystem::is_directory(directory, error)) return true;
+  if (std::filesystem::create_directories(directory, error)) return true;
+  problem = "cannot create folder \"" + std::string(directory) + "\": " + error.message();
   return false;
 }
 

@@ -249,9 +249,9 @@ TEST(Conversion, TheFolderIsMadeWhenMissing) {
   ScratchDir scratch;
   const std::string lens = scratch.file("lens.zmx");
   test_support::write_file(lens, singlet_text());
-  const zmx_test::ToolRun run = zmx_test::run_import(scratch, "\"" + lens + "\" \"" + scratch.file("new") + "\"");
+  const zmx_test::ToolRun run = zmx_test::run_import(scratch, "\"" + lens + "\" \"" + scratch.file("new/lens") + "\"");
   EXPECT_EQ(run.status, 0) << run.err;
-  EXPECT_TRUE(test_support::file_exists(scratch.file("new/IN_FM.txt")));
+  EXPECT_TRUE(test_support::file_exists(scratch.file("new/lens/IN_FM.txt")));
 }
 
 TEST(Conversion, NothingIsLeftBesideTheSheet) {

@@ -135,8 +135,8 @@ TEST(Refusal, WrongCallsExitWithStatus2) {
       {"--glass BK7=0 \"" + lens + "\"", "a fixed index must lie in (0, 10]"},
       {"--field 0 \"" + lens + "\"", "lens-import: --field takes a field number from 1\n"},
       {"--frobnicate \"" + lens + "\"", "unexpected argument \"--frobnicate\""},
-      {"\"" + lens + "\" \"" + scratch.file("no-such-folder/inner") + "\"",
-       "lens-import: cannot create folder \"" + scratch.file("no-such-folder/inner") + "\": No such file or directory\n"},
+      {"\"" + lens + "\" \"" + lens + "/inner\"",
+       "lens-import: cannot create folder \"" + lens + "/inner\": Not a directory\n"},
   };
   for (const WrongCall& c : cases) {
     SCOPED_TRACE(c.arguments);
