@@ -1,7 +1,7 @@
 #include "optimise/design_variables.h"
 
 #include "optics/optical_model.h"
-#include "optimise/linear_solver.h"
+#include "numerics/linear_solver.h"
 #include "platform/diagnostics.h"
 
 namespace optimise {
@@ -60,7 +60,7 @@ void apply_step(double* WORK) {
   int k = 1;
   for (int j = 0; j <= last_optimised_surface(); ++j) {
     if (tag_role(j) == TagRole::Variable) {
-      WORK[j] = WORK[j] + linear_system.SOL[k];
+      WORK[j] = WORK[j] + numerics::linear_system.SOL[k];
       ++k;
     }
   }

@@ -4,7 +4,7 @@
 
 #include "optics/optical_model.h"
 #include "optics/ray_trace.h"
-#include "optimise/linear_solver.h"
+#include "numerics/linear_solver.h"
 #include "platform/diagnostics.h"
 #include "reports/fan_fit.h"
 #include "reports/path_lengths.h"
@@ -108,7 +108,7 @@ void write_fan(Report& report, Fan fan, const ChiefRay& chief, double wavelength
   }
   fit_fan_polynomial(nscan);
   for (int m = 0; m <= 6; ++m) {
-    report.integer(m).text(kOrder).tab().number(NumberFormat::Exponent, optimise::linear_system.SOL[m + 1]).line_end();
+    report.integer(m).text(kOrder).tab().number(NumberFormat::Exponent, numerics::linear_system.SOL[m + 1]).line_end();
   }
   report.text("\n\n");
 }
