@@ -69,13 +69,14 @@ void start_fan_ray(Fan fan, int j, int nscan) {
 }
 
 // The path of the fan ray just traced up to surface NUMB-2, then a plain
-// geometric leg to the chief image point in x and y at this ray's own z.
+// geometric leg to the chief image point in x and y at this ray's own z,
+// where the image surface is one the optical path reaches.
 double fan_ray_path(const ChiefRay& chief) {
   const optics::RayRecord& ray = model.ray;
   const int image = model.NUMB - 1;
   const int before = model.NUMB - 2;
   double path = sum_of_paths(model.NUMB - 3);
-  if (model.KIND[image] != optics::kIdealLens) {
+  if (optics::has_optical_path(optics::surface_kind(model.KIND[image]))) {
     const double dx = chief.image_x - ray.X[before];
     const double dy = chief.image_y - ray.Y[before];
     const double dz = ray.Z[image] - ray.Z[before];
