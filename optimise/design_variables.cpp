@@ -12,12 +12,12 @@ namespace {
 
 bool link_names_a_surface(int j) { return model.LINK[j] >= 0 && model.LINK[j] < model.NUMB; }
 
+}  // namespace
+
 int last_optimised_surface() {
   const int last = model.NUMB < 2 ? -1 : model.NUMB - 2;
   return last < optics::kSurfaceCapacity - 1 ? last : optics::kSurfaceCapacity - 1;
 }
-
-}  // namespace
 
 TagRole tag_role(int j) {
   switch (model.TAG[j][0]) {
@@ -63,12 +63,6 @@ void apply_step(double* WORK) {
       WORK[j] = WORK[j] + numerics::linear_system.SOL[k];
       ++k;
     }
-  }
-}
-
-void write_variable_values(reports::Report& report, const double* WORK, reports::NumberFormat format) {
-  for (int j = 0; j <= last_optimised_surface(); ++j) {
-    if (tag_role(j) == TagRole::Variable) report.number(format, WORK[j]).tab();
   }
 }
 

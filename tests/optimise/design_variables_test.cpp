@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "optimise/optimisation_report.h"
 #include "optimise_fixtures.h"
 #include "reports/report_file.h"
 
