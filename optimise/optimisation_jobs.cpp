@@ -1,6 +1,5 @@
 #include "optimise/optimisation_jobs.h"
 
-#include "input/settings_loader.h"
 #include "optics/optical_model.h"
 #include "optimise/design_variables.h"
 #include "optimise/gauss_newton_step.h"
@@ -23,7 +22,6 @@ struct IterationJob {
 };
 
 void run_iterations(const IterationJob& job) {
-  input::load_settings();
   report_links_outside_system();
   reports::Report report;
   report.create();

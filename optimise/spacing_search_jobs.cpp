@@ -1,6 +1,5 @@
 #include "optimise/spacing_search_jobs.h"
 
-#include "input/settings_loader.h"
 #include "optics/optical_model.h"
 #include "optimise/design_variables.h"
 #include "optimise/gauss_newton_step.h"
@@ -65,7 +64,6 @@ void two_spacing_newton_step(const double G[5][5], double h, double& d1, double&
 }
 
 void run_one_spacing_search_job() {
-  input::load_settings();
   report_links_outside_system();
   const double s = model.DSTEP;
   const double h = 2 * s;
@@ -92,7 +90,6 @@ void run_one_spacing_search_job() {
 }
 
 void run_two_spacing_search_job() {
-  input::load_settings();
   report_links_outside_system();
   const double s = model.DSTEP;
   const double h = 2 * s;
