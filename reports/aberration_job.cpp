@@ -18,8 +18,6 @@ using optics::model;
 
 namespace {
 
-constexpr int kAngleScan = 2;
-
 enum class Fan { X, Y };
 
 struct ChiefRay {
@@ -46,7 +44,8 @@ ChiefRay trace_chief_ray() {
   return ChiefRay{sum_of_paths(model.NUMB - 2), ray.X[image], ray.Y[image]};
 }
 
-// Replaces exactly one start value of the chief ray by its scanned value.
+// Replaces exactly one start value of the chief ray by its scanned value:
+// an angle for kAngleScan, a position for every other code.
 void start_fan_ray(Fan fan, int j, int nscan) {
   optics::RayRecord& ray = model.ray;
   if (model.SCANMODE == kAngleScan) {
