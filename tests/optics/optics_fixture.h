@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "optics/optical_model.h"
-#include "optics/ray_trace.h"
 #include "literal_surfaces.h"
 
 namespace optics_fixture {

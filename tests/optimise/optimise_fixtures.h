@@ -3,7 +3,6 @@
 // sheets that the front end writes for a run of lens-run.
 #pragma once
 
-#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <string>
