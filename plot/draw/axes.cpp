@@ -1,8 +1,7 @@
-#include "plot/axes.h"
+#include "plot/draw/axes.h"
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 
 namespace plot {
 
@@ -10,12 +9,6 @@ double LinearScale::pixel(double value) const {
   const double span = data_to - data_from;
   if (span == 0.0) return (pixel_from + pixel_to) / 2.0;
   return pixel_from + (value - data_from) / span * (pixel_to - pixel_from);
-}
-
-double LinearScale::data(double pixel_value) const {
-  const double span = pixel_to - pixel_from;
-  if (span == 0.0) return data_from;
-  return data_from + (pixel_value - pixel_from) / span * (data_to - data_from);
 }
 
 void Range::add(double value) {
@@ -96,18 +89,12 @@ double nice_length_below(double limit) {
 }
 
 std::string tick_label(double value, double step) {
-  char text[64];
   const double magnitude = std::max(std::fabs(value), std::fabs(step));
   if (value == 0.0) return "0";
-  if (magnitude >= 1e5 || magnitude < 1e-3) {
-    std::snprintf(text, sizeof text, "%.3g", value);
-    return text;
-  }
+  if (magnitude >= 1e5 || magnitude < 1e-3) return format_number("%.3g", value);
   int decimals = 0;
   if (step > 0.0 && step < 1.0) decimals = static_cast<int>(std::ceil(-std::log10(step) - 1e-9));
-  decimals = std::min(decimals, 6);
-  std::snprintf(text, sizeof text, "%.*f", decimals, value);
-  return text;
+  return fixed_number(value, std::min(decimals, 6));
 }
 
 std::vector<std::string> tick_labels(const std::vector<double>& ticks) {

@@ -9,7 +9,7 @@
 
 #include <string>
 
-#include "plot/fan_report.h"
+#include "plot/read/fan_report.h"
 
 namespace plot {
 

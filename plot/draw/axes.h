@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "plot/svg_writer.h"
+#include "plot/draw/svg_writer.h"
 
 namespace plot {
 
@@ -16,7 +16,6 @@ struct LinearScale {
   double pixel_to = 1.0;
 
   double pixel(double value) const;
-  double data(double pixel_value) const;
 };
 
 // Smallest and largest finite value seen; empty until one is added.

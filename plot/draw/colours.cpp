@@ -1,4 +1,4 @@
-#include "plot/colours.h"
+#include "plot/draw/colours.h"
 
 #include <algorithm>
 #include <cmath>

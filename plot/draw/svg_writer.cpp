@@ -1,28 +1,8 @@
-#include "plot/svg_writer.h"
+#include "plot/draw/svg_writer.h"
 
 #include <cmath>
-#include <cstdio>
 
 namespace plot {
-
-std::string format_number(const char* pattern, double value) {
-  char text[64];
-  std::snprintf(text, sizeof text, pattern, value);
-  return text;
-}
-
-std::string svg_number(double value) {
-  char text[64];
-  std::snprintf(text, sizeof text, "%.3f", value);
-  std::string s = text;
-  const std::size_t point = s.find('.');
-  if (point != std::string::npos) {
-    while (!s.empty() && s.back() == '0') s.pop_back();
-    if (!s.empty() && s.back() == '.') s.pop_back();
-  }
-  if (s == "-0") s = "0";
-  return s;
-}
 
 std::string xml_escape(const std::string& text) {
   std::string out;
@@ -40,11 +20,22 @@ std::string xml_escape(const std::string& text) {
   return out;
 }
 
+namespace {
+
+// Latin fonts first; then common Japanese fonts of Linux (fonts-noto-cjk,
+// IPA, Takao), macOS and Windows, so that Japanese text never shows as boxes
+// where one of them is installed.
+const char* const kFontFamilies =
+    "DejaVu Sans, Arial, Helvetica, Noto Sans CJK JP, Noto Sans JP, Source Han Sans JP, IPAexGothic, IPAGothic, "
+    "TakaoGothic, Hiragino Sans, Hiragino Kaku Gothic ProN, Yu Gothic, Meiryo, MS Gothic, sans-serif";
+
+}  // namespace
+
 SvgWriter::SvgWriter(double width, double height, const std::string& title) {
   out_ += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
   out_ += "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + svg_number(width) + "\" height=\"" +
           svg_number(height) + "\" viewBox=\"0 0 " + svg_number(width) + " " + svg_number(height) +
-          "\" font-family=\"DejaVu Sans, Arial, Helvetica, sans-serif\">\n";
+          "\" font-family=\"" + kFontFamilies + "\">\n";
   out_ += "<title>" + xml_escape(title) + "</title>\n";
   out_ += "<rect x=\"0\" y=\"0\" width=\"" + svg_number(width) + "\" height=\"" + svg_number(height) +
           "\" fill=\"white\"/>\n";
@@ -52,10 +43,7 @@ SvgWriter::SvgWriter(double width, double height, const std::string& title) {
 
 bool SvgWriter::finite_all(std::initializer_list<double> values) {
   for (const double v : values) {
-    if (!std::isfinite(v)) {
-      ++refused_;
-      return false;
-    }
+    if (!std::isfinite(v)) return false;
   }
   return true;
 }
@@ -139,10 +127,7 @@ void SvgWriter::circle(Point centre, double radius, const Paint& paint, const At
 }
 
 void SvgWriter::path(const std::string& d, const Paint& paint, const Attributes& extra) {
-  if (d.find("nan") != std::string::npos || d.find("inf") != std::string::npos) {
-    ++refused_;
-    return;
-  }
+  if (d.find("nan") != std::string::npos || d.find("inf") != std::string::npos) return;
   open_element("path");
   out_ += " d=\"" + xml_escape(d) + "\"";
   write_paint(paint);

@@ -19,6 +19,7 @@ struct MeritReport {
   int job = 0;
   std::vector<std::string> spacing_names;   // "D1", "D2"
   std::vector<std::string> variable_names;  // "1/R(0)", ... or "D(0)", ...
+  std::vector<int> variable_indices;        // the index in each name: 0, 1, ...
   std::vector<MeritRow> rows;
 };
 

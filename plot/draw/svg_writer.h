@@ -12,10 +12,9 @@
 #include <utility>
 #include <vector>
 
-namespace plot {
+#include "plot/draw/picture_numbers.h"
 
-// A number as printf writes it with `pattern` (one conversion), for labels.
-std::string format_number(const char* pattern, double value);
+namespace plot {
 
 struct Point {
   double x;
@@ -44,10 +43,6 @@ struct TextStyle {
   double rotate = 0.0;  // degrees, about the text's anchor point
 };
 
-// A number as the document prints it: at most three decimals, no trailing
-// zeros, never "-0". Only for finite values.
-std::string svg_number(double value);
-
 // Text with &, <, >, " and ' replaced by their entities.
 std::string xml_escape(const std::string& text);
 
@@ -73,11 +68,8 @@ class SvgWriter {
   // The whole document. Any group still open is closed.
   std::string finish();
 
-  // Shapes refused because of a coordinate that is not finite.
-  int refused_shapes() const { return refused_; }
-
  private:
-  bool finite_all(std::initializer_list<double> values);
+  static bool finite_all(std::initializer_list<double> values);
   void open_element(const std::string& name);
   void write_paint(const Paint& paint);
   void write_extra(const Attributes& extra);
@@ -85,7 +77,6 @@ class SvgWriter {
 
   std::string out_;
   int depth_ = 0;
-  int refused_ = 0;
 };
 
 }  // namespace plot

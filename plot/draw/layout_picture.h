@@ -1,11 +1,11 @@
 // The job-1 cross-section: the lens in the x-z plane, to scale, with the
 // report's traced rays.
 //
-// Each surface is drawn as its arc of curvature CURV through its vertex on the
-// axis (ZV[k-1]; surface 0 at z = 0), over the height that the traced rays
-// reach there plus a margin; glass between two surfaces is shaded. Mirrors
-// are thick dark arcs (with a dashed copy where the unfolded trace continues
-// from), ideal lenses a double-arrow symbol, tilted planes a slanted line.
+// Each surface sits at its vertex on the axis (ZV[k-1]; surface 0 at z = 0)
+// and is drawn as plot/draw/surface_drawing.h draws its kind, over the height
+// that the traced rays reach there plus a margin; glass between two surfaces
+// is shaded. Surface numbers stand under the lens in two staggered rows; a
+// label that would overlap another is left out.
 // Rays follow the report's Z and X columns, so after a mirror they run on in
 // the mirrored frame of the trace; at a mirror the ray meets the true arc and
 // continues from its mirrored hit point. Values that are not finite are left
@@ -14,14 +14,15 @@
 
 #include <string>
 
-#include "plot/lens_sketch.h"
-#include "plot/ray_trace_report.h"
+#include "plot/read/lens_sketch.h"
+#include "plot/read/ray_trace_report.h"
 
 namespace plot {
 
 // `lens` must have as many surfaces as the report's ray tables have rows.
 // Elements: polylines of class "ray" (data-wavelength, data-ray), surfaces of
-// class "surface", "mirror", "ideal-lens" or "start-plane"; the caption is the
+// class "surface", "mirror", "ideal-lens" or "start-plane", texts of class
+// "surface-number" (data-surface) and "surface-label"; the caption is the
 // text of class "caption".
 std::string draw_layout(const LensSketch& lens, const RayTraceReport& report);
 

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "plot/ray_trace_report.h"
+#include "plot/read/ray_trace_report.h"
 
 namespace plot {
 

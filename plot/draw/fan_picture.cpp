@@ -1,12 +1,11 @@
-#include "plot/fan_picture.h"
+#include "plot/draw/fan_picture.h"
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 
-#include "plot/axes.h"
-#include "plot/colours.h"
-#include "plot/svg_writer.h"
+#include "plot/draw/axes.h"
+#include "plot/draw/colours.h"
+#include "plot/draw/svg_writer.h"
 
 namespace plot {
 
