@@ -130,7 +130,8 @@ self_contained() {
 same_reports() {
   local bad=0 count=0 pictures=0 case_dir name linux_dir windows_dir picture other
   local cases=("$root"/examples/*/)
-  [ -d "$golden" ] && cases+=("$golden"/*/) || echo "no reference cases at $golden; examples only"
+  [ -d "$golden" ] || { echo "no reference cases at $golden" >&2; return 1; }
+  cases+=("$golden"/*/)
   for case_dir in "${cases[@]}"; do
     [ -f "$case_dir/IN_FM.txt" ] || continue
     name=$(basename "$(dirname "$case_dir")")-$(basename "$case_dir")
