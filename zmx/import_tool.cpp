@@ -77,7 +77,8 @@ bool read_lens_bytes(const char* path, std::string& bytes, std::string& problem,
     return false;
   }
   if (static_cast<long>(bytes.size()) > kMaxFileBytes) {
-    problem = std::string(path) + " is larger than " + std::to_string(kMaxFileBytes / (1024 * 1024)) + " MiB: not a lens file";
+    problem = std::string(path) + " is larger than " + std::to_string(kMaxFileBytes / (1024 * 1024)) +
+              " MiB: not a lens file";
     status = kRefused;
     return false;
   }

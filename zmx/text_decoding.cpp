@@ -68,8 +68,8 @@ std::string control_problem(const std::string& text) {
   for (const char c : text) {
     const unsigned char byte = static_cast<unsigned char>(c);
     if (byte == '\n') ++line;
-    if (byte == 0) return "holds NUL bytes on line " + std::to_string(line) +
-                          ": a binary file, or UTF-16 without a byte-order mark";
+    if (byte == 0)
+      return "holds NUL bytes on line " + std::to_string(line) + ": a binary file, or UTF-16 without a byte-order mark";
     if (byte < 0x20 && byte != '\t' && byte != '\r' && byte != '\n') {
       return "holds control character " + std::to_string(byte) + " on line " + std::to_string(line) +
              ": not a text file";

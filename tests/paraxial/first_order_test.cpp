@@ -10,36 +10,42 @@
 #include "optics/optical_model.h"
 #include "optics/ray_trace.h"
 #include "paraxial/first_order.h"
+#include "support/lens_fixture.h"
 #include "zmx/tool_runs.h"
 
 namespace {
 
 using optics::model;
 
-// A surface table of its own, for the formula cases.
+// A lens of one wavelength, loaded into the model by the shared fixture.
 struct Table {
-  std::vector<int> kind;
-  std::vector<double> curv, d, index, zero;
+  test_support::Lens lens;
 
-  void add(int k, double c, double spacing, double n) {
-    kind.push_back(k);
-    curv.push_back(c);
-    d.push_back(spacing);
-    index.push_back(n);
-    zero.push_back(0);
+  void add(int kind, double c, double spacing, double n) {
+    lens.waves = {550};
+    lens.weights = {1};
+    test_support::LensSurface s;
+    s.kind = kind;
+    s.curv = c;
+    s.d = spacing;
+    s.index = {n};
+    lens.surfaces.push_back(s);
   }
+  // Loads it and gives the engine's own view of the model at that wavelength.
   optics::SurfaceView view() const {
-    return {static_cast<int>(kind.size()), kind.data(), curv.data(), d.data(), zero.data(), zero.data(), zero.data(), index.data()};
+    test_support::load_lens(lens);
+    optics::load_wavelength(0);
+    return optics::model_surfaces();
   }
 };
 
 TEST(FirstOrder, ThickLensByGullstrand) {
   const double n = 1.5168, c1 = 0.02, c2 = -0.015, t = 4;
   Table lens;
-  lens.add(0, 0, 10, 1);
-  lens.add(0, c1, t, n);
-  lens.add(0, c2, 48, 1);
-  lens.add(0, 0, 0, 1);
+  lens.add(optics::kSphere, 0, 10, 1);
+  lens.add(optics::kSphere, c1, t, n);
+  lens.add(optics::kSphere, c2, 48, 1);
+  lens.add(optics::kSphere, 0, 0, 1);
   const paraxial::FirstOrder f = paraxial::compute_first_order(lens.view());
   const double p1 = c1 * (n - 1), p2 = c2 * (1 - n);
   const double power = p1 + p2 - t / n * p1 * p2;
@@ -57,9 +63,9 @@ TEST(FirstOrder, ThickLensByGullstrand) {
 
 TEST(FirstOrder, ConcaveMirrorFocusesAtHalfItsRadius) {
   Table mirror;
-  mirror.add(0, 0, 150, 1);
-  mirror.add(0, -0.01, 50, -1);  // R = -100, concave towards the light
-  mirror.add(0, 0, 0, 1);
+  mirror.add(optics::kSphere, 0, 150, 1);
+  mirror.add(optics::kSphere, -0.01, 50, -1);  // R = -100, concave towards the light
+  mirror.add(optics::kSphere, 0, 0, 1);
   const paraxial::FirstOrder f = paraxial::compute_first_order(mirror.view());
   EXPECT_NEAR(f.efl, 50, 1e-12);
   EXPECT_NEAR(f.bfl, 50, 1e-12);  // along +z of the mirrored frame
@@ -73,9 +79,9 @@ TEST(FirstOrder, ConcaveMirrorFocusesAtHalfItsRadius) {
 // The ideal lens maps the front focal plane of its segment onto the back one.
 TEST(FirstOrder, IdealLensIsItsExactParaxialTransfer) {
   Table ideal;
-  ideal.add(0, 0, 40, 1);
+  ideal.add(optics::kSphere, 0, 40, 1);
   ideal.add(optics::kIdealLens, 0, 25, 1);
-  ideal.add(0, 0, 0, 1);
+  ideal.add(optics::kSphere, 0, 0, 1);
   const paraxial::FirstOrder f = paraxial::compute_first_order(ideal.view());
   EXPECT_NEAR(f.efl, 40, 1e-12);
   EXPECT_NEAR(f.bfl, 0, 1e-12);
@@ -88,10 +94,10 @@ TEST(FirstOrder, IdealLensIsItsExactParaxialTransfer) {
 
 TEST(FirstOrder, WithoutPowerInfAndNan) {
   Table afocal;  // two confocal ideal lenses: a telescope of magnification -1
-  afocal.add(0, 0, 30, 1);
+  afocal.add(optics::kSphere, 0, 30, 1);
   afocal.add(optics::kIdealLens, 0, 30, 1);
   afocal.add(optics::kIdealLens, 0, 5, 1);
-  afocal.add(0, 0, 0, 1);
+  afocal.add(optics::kSphere, 0, 0, 1);
   const paraxial::FirstOrder f = paraxial::compute_first_order(afocal.view());
   EXPECT_EQ(f.efl, INFINITY);
   EXPECT_TRUE(std::isnan(f.bfl));
@@ -100,13 +106,13 @@ TEST(FirstOrder, WithoutPowerInfAndNan) {
   EXPECT_TRUE(std::isnan(f.pp2));
 
   Table flat_mirror;
-  flat_mirror.add(0, 0, 10, 1);
-  flat_mirror.add(0, 0, 10, -1);
-  flat_mirror.add(0, 0, 0, 1);
+  flat_mirror.add(optics::kSphere, 0, 10, 1);
+  flat_mirror.add(optics::kSphere, 0, 10, -1);
+  flat_mirror.add(optics::kSphere, 0, 0, 1);
   EXPECT_EQ(paraxial::compute_first_order(flat_mirror.view()).efl, INFINITY);
 
   Table nothing;
-  nothing.add(0, 0, 0, 1);
+  nothing.add(optics::kSphere, 0, 0, 1);
   const paraxial::FirstOrder none = paraxial::compute_first_order(nothing.view());
   EXPECT_TRUE(std::isnan(none.efl));
   EXPECT_TRUE(std::isnan(none.petzval));
@@ -115,12 +121,12 @@ TEST(FirstOrder, WithoutPowerInfAndNan) {
 TEST(FirstOrder, TiltedPlaneIsTakenAsAFlat) {
   Table tilted, flat;
   for (Table* t : {&tilted, &flat}) {
-    t->add(0, 0, 10, 1);
-    t->add(0, 0.02, 4, 1.5);
-    t->add(0, 0, 6, 1);
-    t->add(t == &tilted ? optics::kTiltedPlane : 0, 0, 3, 1.6);
-    t->add(0, 0, 20, 1);
-    t->add(0, 0, 0, 1);
+    t->add(optics::kSphere, 0, 10, 1);
+    t->add(optics::kSphere, 0.02, 4, 1.5);
+    t->add(optics::kSphere, 0, 6, 1);
+    t->add(t == &tilted ? optics::kTiltedPlane : optics::kSphere, 0, 3, 1.6);
+    t->add(optics::kSphere, 0, 20, 1);
+    t->add(optics::kSphere, 0, 0, 1);
   }
   const paraxial::FirstOrder a = paraxial::compute_first_order(tilted.view());
   const paraxial::FirstOrder b = paraxial::compute_first_order(flat.view());
@@ -171,27 +177,14 @@ void expect_agreement_with_real_rays(const std::string& what) {
   }
 }
 
-void set_model(const Table& t) {
-  model.NUMB = static_cast<int>(t.kind.size());
-  model.NWAVE = 1;
-  for (int k = 0; k < model.NUMB; ++k) {
-    model.KIND[k] = t.kind[static_cast<std::size_t>(k)];
-    model.CURV[k] = t.curv[static_cast<std::size_t>(k)];
-    model.D[k] = t.d[static_cast<std::size_t>(k)];
-    model.SX[k] = 0;
-    model.SY[k] = 0;
-    model.NTAB[0][k] = t.index[static_cast<std::size_t>(k)];
-  }
-}
-
 TEST(FirstOrderAgainstRealRays, HandWrittenAndImportedLenses) {
   zmx_test::load_prescription_from(std::string(LENS_SOURCE_DIR) + "/examples/triplet");
   expect_agreement_with_real_rays("examples/triplet");
 
   for (const char* sample : {"lens1.zmx", "US00583336-2-scaled.zmx", "lens_floa.zmx"}) {
     test_support::ScratchDir scratch;
-    const zmx_test::ToolRun run =
-        zmx_test::run_import(scratch, "\"" + zmx_test::sample_path(sample) + "\" \"" + scratch.path() + "\"");
+    const zmx_test::ToolRun run = zmx_test::run_import(scratch, "\"" + zmx_test::sample_path(sample) + "\" \"" +
+                                                                    scratch.path() + "\"");
     ASSERT_EQ(run.status, 0) << run.err;
     zmx_test::load_prescription_from(scratch.path());
     expect_agreement_with_real_rays(sample);
@@ -200,29 +193,29 @@ TEST(FirstOrderAgainstRealRays, HandWrittenAndImportedLenses) {
 
 TEST(FirstOrderAgainstRealRays, MirrorsAndIdealLenses) {
   Table two_mirrors;  // a concave primary and a convex secondary, image behind
-  two_mirrors.add(0, 0, 50, 1);
-  two_mirrors.add(0, -0.005, 70, -1);
-  two_mirrors.add(0, -0.008, 120, -1);
-  two_mirrors.add(0, 0, 0, 1);
-  set_model(two_mirrors);
+  two_mirrors.add(optics::kSphere, 0, 50, 1);
+  two_mirrors.add(optics::kSphere, -0.005, 70, -1);
+  two_mirrors.add(optics::kSphere, -0.008, 120, -1);
+  two_mirrors.add(optics::kSphere, 0, 0, 1);
+  two_mirrors.view();
   expect_agreement_with_real_rays("two mirrors");
 
   Table mangin;  // N-BK7-like glass with a silvered back, in the mirrored frame
-  mangin.add(0, 0, 10, 1);
-  mangin.add(0, -0.004, 6, 1.5168);
-  mangin.add(0, -0.006, 6, -1.5168);
-  mangin.add(0, 0.004, 80, 1);
-  mangin.add(0, 0, 0, 1);
-  set_model(mangin);
+  mangin.add(optics::kSphere, 0, 10, 1);
+  mangin.add(optics::kSphere, -0.004, 6, 1.5168);
+  mangin.add(optics::kSphere, -0.006, 6, -1.5168);
+  mangin.add(optics::kSphere, 0.004, 80, 1);
+  mangin.add(optics::kSphere, 0, 0, 1);
+  mangin.view();
   expect_agreement_with_real_rays("Mangin mirror");
 
   Table ideal;  // an ideal lens, then a singlet
-  ideal.add(0, 0, 50, 1);
+  ideal.add(optics::kSphere, 0, 50, 1);
   ideal.add(optics::kIdealLens, 0, 20, 1);
-  ideal.add(0, 0.02, 5, 1.6);
-  ideal.add(0, -0.01, 30, 1);
-  ideal.add(0, 0, 0, 1);
-  set_model(ideal);
+  ideal.add(optics::kSphere, 0.02, 5, 1.6);
+  ideal.add(optics::kSphere, -0.01, 30, 1);
+  ideal.add(optics::kSphere, 0, 0, 1);
+  ideal.view();
   expect_agreement_with_real_rays("ideal lens and singlet");
 }
 

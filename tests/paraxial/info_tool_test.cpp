@@ -5,16 +5,17 @@
 #include <string>
 
 #include "paraxial/number_text.h"
+#include "support/lens_fixture.h"
 #include "support/test_support.h"
 #include "zmx/tool_runs.h"
 
 namespace {
 
 using test_support::ScratchDir;
-using test_support::Sheet;
 
-// A prescription sheet: surfaces (kind, curvature, spacing, index) at one
-// wavelength of 550 nm.
+// A prescription of surfaces (kind, curvature, spacing, index) at one
+// wavelength of 550 nm, saved with the shared fixture; NUMB and NWAVE may be
+// given other values than the rows hold.
 struct Surface {
   int kind;
   double curvature;
@@ -23,25 +24,26 @@ struct Surface {
 };
 
 void save_prescription(const std::string& dir, const std::vector<Surface>& surfaces, int numb, int nwave = 1) {
-  Sheet sheet;
-  sheet.set(0, 0, "1");
-  sheet.set(1, 12, std::to_string(numb));
-  sheet.set(1, 13, std::to_string(nwave));
-  sheet.set(8, 15, "550");
-  sheet.set(8, 16, "1");
-  for (std::size_t k = 0; k < surfaces.size(); ++k) {
-    const int row = 17 + static_cast<int>(k);
-    sheet.set(1, row, std::to_string(surfaces[k].kind));
-    sheet.set(2, row, surfaces[k].curvature);
-    sheet.set(3, row, surfaces[k].spacing);
-    sheet.set(8, row, surfaces[k].index);
+  test_support::Lens lens;
+  lens.waves = {550};
+  lens.weights = {1};
+  for (const Surface& s : surfaces) {
+    test_support::LensSurface row;
+    row.kind = s.kind;
+    row.curv = s.curvature;
+    row.d = s.spacing;
+    row.index = {s.index};
+    lens.surfaces.push_back(row);
   }
-  sheet.save(dir + "/IN_FM.txt");
+  test_support::prescription_sheet(lens)
+      .set(1, 12, std::to_string(numb))
+      .set(1, 13, std::to_string(nwave))
+      .save(dir + "/IN_FM.txt");
 }
 
 TEST(LensInfo, RunsOnEveryExample) {
-  for (const char* example : {"triplet", "triplet-curvatures", "triplet-fans", "triplet-search1", "triplet-search2",
-                              "triplet-spacings"}) {
+  for (const char* example :
+       {"triplet", "triplet-curvatures", "triplet-fans", "triplet-search1", "triplet-search2", "triplet-spacings"}) {
     SCOPED_TRACE(example);
     ScratchDir scratch;
     const std::string dir = std::string(LENS_SOURCE_DIR) + "/examples/" + example;
@@ -57,8 +59,8 @@ TEST(LensInfo, RunsOnEveryExample) {
 
 TEST(LensInfo, TabSeparatedRowsInTheirOrder) {
   ScratchDir scratch;
-  const zmx_test::ToolRun run =
-      zmx_test::run_info(scratch, "--tsv \"" + std::string(LENS_SOURCE_DIR) + "/examples/triplet\"");
+  const zmx_test::ToolRun run = zmx_test::run_info(scratch,
+                                                   "--tsv \"" + std::string(LENS_SOURCE_DIR) + "/examples/triplet\"");
   ASSERT_EQ(run.status, 0);
   std::vector<std::string> names;
   std::size_t start = 0;
@@ -70,7 +72,8 @@ TEST(LensInfo, TabSeparatedRowsInTheirOrder) {
     start = end + 1;
   }
   // The triplet's start plane is a real object plane: its image follows.
-  const std::vector<std::string> expected = {"quantity", "efl", "bfl", "ffl", "pp1", "pp2", "petzval", "image", "magnification"};
+  const std::vector<std::string> expected = {"quantity", "efl",     "bfl",   "ffl",          "pp1",
+                                             "pp2",      "petzval", "image", "magnification"};
   EXPECT_EQ(names, expected);
   // Shortest exact text: the value read back prints as the same text.
   const double efl = zmx_test::tsv_value(run.out, "efl", 1);
@@ -85,7 +88,8 @@ TEST(LensInfo, WithoutPowerAndWithATiltedPlane) {
   save_prescription(scratch.path(), {{0, 0, 10, 1}, {0, 0, 5, 1.5}, {2, 0, 5, 1}, {0, 0, 0, 1}}, 4);
   const zmx_test::ToolRun tsv = zmx_test::run_info(scratch, "--tsv \"" + scratch.path() + "\"");
   ASSERT_EQ(tsv.status, 0) << tsv.err;
-  EXPECT_NE(tsv.out.find("\nefl\tinf\nbfl\tnan\nffl\tnan\npp1\tnan\npp2\tnan\npetzval\t0\n"), std::string::npos) << tsv.out;
+  EXPECT_NE(tsv.out.find("\nefl\tinf\nbfl\tnan\nffl\tnan\npp1\tnan\npp2\tnan\npetzval\t0\n"), std::string::npos)
+      << tsv.out;
   const zmx_test::ToolRun readable = zmx_test::run_info(scratch, "\"" + scratch.path() + "\"");
   EXPECT_NE(readable.out.find("tilted (as flat)"), std::string::npos) << readable.out;
   EXPECT_NE(readable.out.find("1 tilted plane(s) taken as flats."), std::string::npos);
@@ -93,7 +97,9 @@ TEST(LensInfo, WithoutPowerAndWithATiltedPlane) {
 
 TEST(LensInfo, ShowsTheGlassesOfAnImportedLens) {
   ScratchDir scratch;
-  ASSERT_EQ(zmx_test::run_import(scratch, "\"" + zmx_test::sample_path("lens1.zmx") + "\" \"" + scratch.path() + "\"").status, 0);
+  ASSERT_EQ(
+      zmx_test::run_import(scratch, "\"" + zmx_test::sample_path("lens1.zmx") + "\" \"" + scratch.path() + "\"").status,
+      0);
   const zmx_test::ToolRun run = zmx_test::run_info(scratch, "\"" + scratch.path() + "\"");
   EXPECT_NE(run.out.find("SCHOTT:N-SK16"), std::string::npos) << run.out;
   EXPECT_NE(run.out.find("start plane: in front of an object at infinity"), std::string::npos);
@@ -118,9 +124,12 @@ TEST(LensInfo, RefusalsAndWrongCalls) {
   } cases[] = {
       {"\"" + empty_dir + "\"", 1, "lens-info: cannot open \"IN_FM.txt\": No such file or directory\n"},
       {"\"" + folder_as_file + "\"", 1, "lens-info: cannot read \"IN_FM.txt\": Is a directory\n"},
-      {"\"" + too_many + "\"", 1, "lens-info: \"IN_FM.txt\" gives NUMB 150; first-order data needs 2 to 100 surfaces\n"},
-      {"\"" + no_wave + "\"", 1, "lens-info: \"IN_FM.txt\" gives NWAVE 0; first-order data needs 1 to 20 wavelengths\n"},
-      {"\"" + scratch.file("missing") + "\"", 2, "lens-info: cannot enter \"" + scratch.file("missing") + "\": No such file or directory\n"},
+      {"\"" + too_many + "\"", 1,
+       "lens-info: \"IN_FM.txt\" gives NUMB 150; first-order data needs 2 to 100 surfaces\n"},
+      {"\"" + no_wave + "\"", 1,
+       "lens-info: \"IN_FM.txt\" gives NWAVE 0; first-order data needs 1 to 20 wavelengths\n"},
+      {"\"" + scratch.file("missing") + "\"", 2,
+       "lens-info: cannot enter \"" + scratch.file("missing") + "\": No such file or directory\n"},
       {"--csv", 2, "lens-info: unexpected argument \"--csv\"; see lens-info --help\n"},
       {"a b", 2, "lens-info: unexpected argument \"b\""},
   };

@@ -49,7 +49,7 @@ TEST(Conversion, SingletInMillimetres) {
   ASSERT_EQ(model.NWAVE, 1);
   EXPECT_EQ(lens.cell(8, 15), "587.5618");  // full precision, shortest text
   EXPECT_EQ(model.WAVE[0], 587.5618);
-  EXPECT_EQ(model.D[0], 10.0);              // start plane in front of surface 1
+  EXPECT_EQ(model.D[0], 10.0);  // start plane in front of surface 1
   EXPECT_EQ(model.CURV[1], 0.02);
   EXPECT_EQ(model.D[1], 4.0);
   EXPECT_EQ(model.NTAB[0][1], bk7(0.5875618));
@@ -162,13 +162,16 @@ TEST(Conversion, GlassesByNameCatalogueAndMapping) {
     std::string label;  // of surface 1
     double index;
   } cases[] = {
-      {"no TYPE lines", replaced(replaced(singlet_text(), "STOP\n  TYPE STANDARD\n", "STOP\n"), "SURF 2\n  TYPE STANDARD\n", "SURF 2\n"),
+      {"no TYPE lines",
+       replaced(replaced(singlet_text(), "STOP\n  TYPE STANDARD\n", "STOP\n"), "SURF 2\n  TYPE STANDARD\n", "SURF 2\n"),
        "", "SCHOTT:N-BK7", bk7(0.5875618)},
       {"a name one catalogue holds", replaced(singlet_text(), "GLAS N-BK7", "GLAS SILICA"), "", "MATERIAL:SILICA",
        glass::refractive_index(*glass::find_glass("MATERIAL", "SILICA"), 0.5875618)},
-      {"the file's catalogue order", replaced(replaced(singlet_text(), "GLAS N-BK7", "GLAS SF5"), "GCAT SCHOTT", "GCAT HIKARI_2017 SCHOTT"),
-       "", "HIKARI:SF5", glass::refractive_index(*glass::find_glass("HIKARI", "SF5"), 0.5875618)},
-      {"a fixed index", replaced(singlet_text(), "GLAS N-BK7", "GLAS BK7"), "--glass bk7=1.5168", "1.5168 (BK7, fixed)", 1.5168},
+      {"the file's catalogue order",
+       replaced(replaced(singlet_text(), "GLAS N-BK7", "GLAS SF5"), "GCAT SCHOTT", "GCAT HIKARI_2017 SCHOTT"), "",
+       "HIKARI:SF5", glass::refractive_index(*glass::find_glass("HIKARI", "SF5"), 0.5875618)},
+      {"a fixed index", replaced(singlet_text(), "GLAS N-BK7", "GLAS BK7"), "--glass bk7=1.5168", "1.5168 (BK7, fixed)",
+       1.5168},
       {"a glass of the user's choice", replaced(singlet_text(), "GLAS N-BK7", "GLAS BK7"), "--glass BK7=hikari:e-bk7",
        "HIKARI:E-BK7", glass::refractive_index(*glass::find_glass("HIKARI", "E-BK7"), 0.5875618)},
   };

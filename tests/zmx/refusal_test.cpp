@@ -33,7 +33,6 @@ std::string lens1_cut_short() {
   return lens.substr(0, lens.find("SURF 8") + 24);  // inside the image surface's block
 }
 
-
 std::vector<RefusalCase> hostile_cases() {
   std::string binary;
   for (int i = 0; i < 4096; ++i) binary += static_cast<char>((i * 37) & 0xFF);
@@ -44,9 +43,11 @@ std::vector<RefusalCase> hostile_cases() {
       {"a million surfaces", many_surfaces(1000000), "more than 100 surfaces: the engine holds 100"},
       {"10 kB glass name", replaced(singlet_text(), "GLAS N-BK7", "GLAS " + std::string(10000, 'G')),
        "surface 1: a glass name of 10000 bytes: not a lens file"},
-      {"NUL byte", replaced(singlet_text(), "NAME singlet", std::string("NAME sing\0let", 13)), "holds NUL bytes on line 3"},
+      {"NUL byte", replaced(singlet_text(), "NAME singlet", std::string("NAME sing\0let", 13)),
+       "holds NUL bytes on line 3"},
       {"UTF-16 without its mark", zmx_test::utf16le(singlet_text(), false), "holds NUL bytes on line 1"},
-      {"UTF-16 cut in a character", zmx_test::utf16le(singlet_text(), true) + "D", "is UTF-16 with an odd number of bytes"},
+      {"UTF-16 cut in a character", zmx_test::utf16le(singlet_text(), true) + "D",
+       "is UTF-16 with an odd number of bytes"},
       {"UTF-16 big-endian", "\xFE\xFF" + zmx_test::utf16le(singlet_text(), false).substr(1) + std::string(1, '\0'),
        "is big-endian UTF-16"},
       {"broken UTF-8 after its mark", "\xEF\xBB\xBF" + replaced(singlet_text(), "singlet", "singlet \xC3"),
@@ -56,9 +57,11 @@ std::vector<RefusalCase> hostile_cases() {
       {"control character", replaced(singlet_text(), "singlet", "sing\x01let"), "holds control character 1 on line 3"},
       {"huge line", replaced(singlet_text(), "NAME singlet", "NAME " + std::string(100000, 'x')),
        "line 3 is longer than 65536 bytes"},
-      {"number out of range", replaced(singlet_text(), "CURV 0.02", "CURV 1e999"), "line 19: \"1e999\" is not a number"},
+      {"number out of range", replaced(singlet_text(), "CURV 0.02", "CURV 1e999"),
+       "line 19: \"1e999\" is not a number"},
       {"text for a number", replaced(singlet_text(), "DISZ 48", "DISZ forty"), "\"forty\" is not a number"},
-      {"surface skipped", replaced(singlet_text(), "SURF 2", "SURF 3"), "SURF 3 where SURF 2 was due: the file is damaged"},
+      {"surface skipped", replaced(singlet_text(), "SURF 2", "SURF 3"),
+       "SURF 3 where SURF 2 was due: the file is damaged"},
       {"larger than 32 MiB", std::string(33 * 1024 * 1024, ' '), "is larger than 32 MiB: not a lens file"},
   };
 }
@@ -90,23 +93,30 @@ TEST(Refusal, WhatTheEngineCannotRepresentIsNamedBySurface) {
   const std::string singlet = singlet_text();
   const RefusalCase cases[] = {
       {"conic", replaced(singlet, "  CURV 0.02\n", "  CURV 0.02\n  CONI -1\n"), "surface 1: conic constant -1\n"},
-      {"asphere", replaced(singlet, "STOP\n  TYPE STANDARD", "STOP\n  TYPE EVENASPH"), "surface 1: even asphere (EVENASPH)\n"},
-      {"paraxial", replaced(singlet, "CURV -0.02", "CURV -0.02\n  TYPE PARAXIAL"), "surface 2: paraxial surface (PARAXIAL)\n"},
-      {"grating", replaced(singlet, "CURV -0.02", "CURV -0.02\n  TYPE DGRATING"), "surface 2: diffraction grating (DGRATING)\n"},
+      {"asphere", replaced(singlet, "STOP\n  TYPE STANDARD", "STOP\n  TYPE EVENASPH"),
+       "surface 1: even asphere (EVENASPH)\n"},
+      {"paraxial", replaced(singlet, "CURV -0.02", "CURV -0.02\n  TYPE PARAXIAL"),
+       "surface 2: paraxial surface (PARAXIAL)\n"},
+      {"grating", replaced(singlet, "CURV -0.02", "CURV -0.02\n  TYPE DGRATING"),
+       "surface 2: diffraction grating (DGRATING)\n"},
       {"non-sequential", replaced(singlet, "MODE SEQ", "MODE NSC"), "non-sequential mode (MODE NSC)\n"},
       {"unit", replaced(singlet, "UNIT MM", "UNIT CM"), "lens unit CM: only MM and IN are read\n"},
       {"no aperture", replaced(singlet, "ENPD 10\n", ""), "no aperture (ENPD, FNUM, OBNA or FLOA)\n"},
-      {"shared name, no maker listed", replaced(replaced(singlet, "GLAS N-BK7", "GLAS SF5"), "GCAT SCHOTT", "GCAT OHARA"),
+      {"shared name, no maker listed",
+       replaced(replaced(singlet, "GLAS N-BK7", "GLAS SF5"), "GCAT SCHOTT", "GCAT OHARA"),
        "surface 1: SF5 is in several catalogues (SF5 (HIKARI), SF5 (SCHOTT)) and GCAT names none of them"},
       {"outside the glass's range", replaced(singlet, "WAVM 1 0.58756180000000002", "WAVM 1 0.25"),
        "surface 1: N-BK7 (SCHOTT) holds from 0.3 to 2.5 um, not at 0.25 um\n"},
-      {"object NA at infinity", replaced(singlet, "ENPD 10", "OBNA 0.1 0"), "object-space NA 0.1 with an object at infinity\n"},
+      {"object NA at infinity", replaced(singlet, "ENPD 10", "OBNA 0.1 0"),
+       "object-space NA 0.1 with an object at infinity\n"},
       {"glass pick-up from later", replaced(singlet, "GLAS N-BK7 0 0 1.5 40", "GLAS N-BK7 2 3 1.5 40"),
        "surface 1: its glass follows surface 3, which is not before it\n"},
       {"21 wavelengths", replaced(singlet, "FTYP 0 0 1 1", "FTYP 0 0 1 21"), "21 wavelengths: the engine holds 20\n"},
-      {"missing wavelength", replaced(singlet, "FTYP 0 0 1 1", "FTYP 0 0 1 2"), "wavelength 2 of 2 is missing or not positive\n"},
+      {"missing wavelength", replaced(singlet, "FTYP 0 0 1 1", "FTYP 0 0 1 2"),
+       "wavelength 2 of 2 is missing or not positive\n"},
       {"two problems, two lines",
-       replaced(replaced(singlet, "  CURV 0.02\n", "  CURV 0.02\n  CONI 0.5\n"), "CURV -0.02", "CURV -0.02\n  TYPE COORDBRK"),
+       replaced(replaced(singlet, "  CURV 0.02\n", "  CURV 0.02\n  CONI 0.5\n"), "CURV -0.02",
+                "CURV -0.02\n  TYPE COORDBRK"),
        "surface 1: conic constant 0.5\nlens-import: "},
   };
   for (const RefusalCase& c : cases) {
@@ -131,7 +141,8 @@ TEST(Refusal, WrongCallsExitWithStatus2) {
       {"\"" + scratch.file("missing.zmx") + "\"", "missing.zmx\": No such file or directory\n"},
       {"\"" + scratch.path() + "\"", "\": Is a directory\n"},
       {"--glass BK7 \"" + lens + "\"", "lens-import: --glass takes NAME=CATALOGUE:GLASS or NAME=INDEX\n"},
-      {"--glass BK7=SCHOTT:N-BK8 \"" + lens + "\"", "--glass BK7=SCHOTT:N-BK8: SCHOTT N-BK8 is not in the table; nearest: N-BK7 (SCHOTT)"},
+      {"--glass BK7=SCHOTT:N-BK8 \"" + lens + "\"",
+       "--glass BK7=SCHOTT:N-BK8: SCHOTT N-BK8 is not in the table; nearest: N-BK7 (SCHOTT)"},
       {"--glass BK7=0 \"" + lens + "\"", "a fixed index must lie in (0, 10]"},
       {"--field 0 \"" + lens + "\"", "lens-import: --field takes a field number from 1\n"},
       {"--frobnicate \"" + lens + "\"", "unexpected argument \"--frobnicate\""},
@@ -146,7 +157,9 @@ TEST(Refusal, WrongCallsExitWithStatus2) {
     EXPECT_EQ(run.err.rfind("lens-import: ", 0), 0u);
   }
   // A folder where the sheet cannot be written.
-  ASSERT_EQ(system(("mkdir \"" + scratch.file("locked") + "\" && chmod a-w \"" + scratch.file("locked") + "\"").c_str()), 0);
+  ASSERT_EQ(system(
+                ("mkdir \"" + scratch.file("locked") + "\" && chmod a-w \"" + scratch.file("locked") + "\"").c_str()),
+            0);
   const zmx_test::ToolRun run = zmx_test::run_import(scratch, "\"" + lens + "\" \"" + scratch.file("locked") + "\"");
   if (geteuid() != 0) {  // root writes anywhere
     EXPECT_EQ(run.status, 2);

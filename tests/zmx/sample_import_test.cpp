@@ -128,8 +128,9 @@ TEST(SampleImport, EverySampleImportsOrIsRefusedWithTheRightLine) {
   for (const SampleCase& sample : kSamples) {
     SCOPED_TRACE(std::string(sample.file) + " " + sample.options);
     ScratchDir scratch;
-    const zmx_test::ToolRun run = zmx_test::run_import(
-        scratch, std::string(sample.options) + " \"" + zmx_test::sample_path(sample.file) + "\" \"" + scratch.path() + "\"");
+    const zmx_test::ToolRun run = zmx_test::run_import(scratch, std::string(sample.options) + " \"" +
+                                                                    zmx_test::sample_path(sample.file) + "\" \"" +
+                                                                    scratch.path() + "\"");
     ASSERT_EQ(run.status, sample.status) << run.err;
     if (sample.status != 0) {
       EXPECT_NE(run.err.find(sample.line), std::string::npos) << run.err;
@@ -143,7 +144,8 @@ TEST(SampleImport, EverySampleImportsOrIsRefusedWithTheRightLine) {
     zmx_test::load_prescription_from(scratch.path());
     ASSERT_EQ(model.NWAVE, static_cast<int>(ref["wavelengths_um"].items.size()));
     for (int j = 0; j < model.NWAVE; ++j) {
-      EXPECT_EQ(model.WAVE[j], zmx::micrometres_to_nanometres(ref["wavelengths_um"][static_cast<std::size_t>(j)].as_number()));
+      EXPECT_EQ(model.WAVE[j],
+                zmx::micrometres_to_nanometres(ref["wavelengths_um"][static_cast<std::size_t>(j)].as_number()));
     }
     expect_table_indices(ref, scratch.path());
     expect_first_order(ref, scratch, scratch.path());
@@ -155,8 +157,8 @@ TEST(SampleImport, EverySampleImportsOrIsRefusedWithTheRightLine) {
 // centre, is the reference's chief ray at that angle.
 TEST(SampleImport, FieldSetsTheCentralRayThroughThePupilCentre) {
   ScratchDir scratch;
-  const zmx_test::ToolRun run =
-      zmx_test::run_import(scratch, "--field 3 \"" + zmx_test::sample_path("lens1.zmx") + "\" \"" + scratch.path() + "\"");
+  const zmx_test::ToolRun run = zmx_test::run_import(scratch, "--field 3 \"" + zmx_test::sample_path("lens1.zmx") +
+                                                                  "\" \"" + scratch.path() + "\"");
   ASSERT_EQ(run.status, 0) << run.err;
   zmx_test::load_prescription_from(scratch.path());
   const JsonValue ref = zmx_test::read_json_file(zmx_test::sample_path("lens1.json"));
