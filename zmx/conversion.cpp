@@ -41,15 +41,18 @@ std::string unsupported_type(const std::string& type) {
   return "surface type " + (type.size() > 40 ? type.substr(0, 40) + "..." : type);
 }
 
-// Text for a cell: no tabs, line ends or control characters, at most
-// `limit` bytes, cut at a UTF-8 character boundary.
-std::string cell_text(const std::string& text, std::size_t limit) {
+// Text for a cell, in ASCII: the front end reads the sheet as Shift_JIS,
+// so other characters become "?" and control characters blanks; at most
+// `limit` bytes.
+std::string cell_text(const std::string& utf8, std::size_t limit) {
   std::string clean;
-  for (const char c : text) clean += static_cast<unsigned char>(c) < 0x20 ? ' ' : c;
-  if (clean.size() <= limit) return clean;
-  std::size_t cut = limit;
-  while (cut > 0 && (static_cast<unsigned char>(clean[cut]) & 0xC0) == 0x80) --cut;
-  return clean.substr(0, cut);
+  for (const char c : utf8) {
+    const unsigned char byte = static_cast<unsigned char>(c);
+    if (byte < 0x20) clean += ' ';
+    else if (byte < 0x80) clean += c;
+    else if ((byte & 0xC0) != 0x80) clean += '?';  // one per character, at its lead byte
+  }
+  return clean.size() <= limit ? clean : clean.substr(0, limit);
 }
 
 class Converter {
@@ -84,6 +87,7 @@ class Converter {
   // Paraxial data at the primary wavelength.
   paraxial::EntrancePupil pupil_{};
   double efl_ = 0;
+  double magnification_ = 0;  // of the start plane, for a finite object
   std::string aperture_text_;
   std::string ray_text_;
 
@@ -211,7 +215,9 @@ class Converter {
       return medium;
     }
     const std::string where = surface_name(s.number) + ": ";
-    if (candidates.empty()) {
+    if (name.rfind("___BLANK", 0) == 0) {
+      problem(where + "a model glass (" + name + ") has no dispersion data; map it with --glass " + name + "=INDEX");
+    } else if (candidates.empty()) {
       problem(where + missing_glass_message(name, lens_.catalogues) + "; map it with --glass " + name +
               "=CATALOGUE:GLASS or =INDEX");
     } else {
@@ -283,7 +289,9 @@ class Converter {
     }
     const optics::SurfaceView view{count, kind, curv, d, zero, zero, zero, index};
     pupil_ = paraxial::entrance_pupil(view, stop_);
-    efl_ = paraxial::compute_first_order(view).efl;
+    const paraxial::FirstOrder first = paraxial::compute_first_order(view);
+    efl_ = first.efl;
+    magnification_ = first.magnification;
   }
 
   void set_rays() {
@@ -310,6 +318,13 @@ class Converter {
           problem("F-number " + shortest_text(value) + " on a system without power");
           return;
         }
+        if (!infinite_object_ && lens_.aperture_flag == 1) {
+          // The paraxial working F-number 1 / (2 n' u') of the axial ray:
+          // u' = m u / (n' / n) by the Lagrange invariant.
+          half_angle = std::atan(std::fabs(magnification_) / (2 * value * n_object));
+          aperture_text_ = "paraxial working F/" + shortest_text(value) + " (FNUM)";
+          break;
+        }
         epd = std::fabs(efl_) / value;
         aperture_text_ = "F/" + shortest_text(value) + " (FNUM): entrance-pupil diameter " + shortest_text(epd) + " mm";
         break;
@@ -335,7 +350,8 @@ class Converter {
       }
       case ApertureKind::None: return;
     }
-    if (lens_.aperture != ApertureKind::ObjectNA && !(epd > 0 && std::isfinite(epd))) {
+    const bool angle_given = lens_.aperture == ApertureKind::ObjectNA || half_angle > 0;
+    if (!angle_given && !(epd > 0 && std::isfinite(epd))) {
       problem("entrance-pupil diameter " + shortest_text(epd) + " mm: not a usable aperture");
       return;
     }
@@ -344,8 +360,7 @@ class Converter {
     if (infinite_object_) {
       p.scan_x = epd / 2;
     } else {
-      p.scan_u = lens_.aperture == ApertureKind::ObjectNA ? half_angle
-                                                          : std::atan(epd / 2 / std::fabs(pupil_from_start));
+      p.scan_u = angle_given ? half_angle : std::atan(epd / 2 / std::fabs(pupil_from_start));
     }
     aperture_text_ += "; entrance pupil " + shortest_text(pupil_from_start - start_to_first) + " mm from surface 1";
     set_central_ray(pupil_from_start);
@@ -385,7 +400,7 @@ class Converter {
     } else {
       problem("--field " + std::to_string(options_.field) + ": field type " + std::to_string(lens_.field_type) +
               (lens_.field_type == 1 ? " (object height) with an object at infinity"
-                                     : " (image height) is not read; angles and object heights are"));
+                                     : " is not read; angles (0) and object heights (1) are"));
     }
   }
 

@@ -32,6 +32,8 @@ void print_help(std::FILE* out) {
                "used. Glass names go to column 28 of the sheet, which the engine never reads.\n"
                "The central ray runs on the axis and the scan covers the paraxial entrance\n"
                "pupil (position scan for an object at infinity, angle scan for a finite one).\n"
+               "Text cells are written in ASCII (the front end reads the sheet as Shift_JIS):\n"
+               "other characters of names and comments become \"?\".\n"
                "\n"
                "  --field N                 the central ray starts at field N of the file (an\n"
                "                            angle or an object height), aimed at the centre of\n"

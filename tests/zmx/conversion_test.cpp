@@ -108,7 +108,7 @@ TEST(Conversion, EveryEncodingGivesTheSamePrescription) {
   std::string crlf;
   for (const char c : utf8) crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
   const Imported reference(utf8);
-  EXPECT_EQ(reference.cell(0, 1), "singlet \xC3\x98 25");
+  EXPECT_EQ(reference.cell(0, 1), "singlet ? 25");  // ASCII for the Shift_JIS front end
   const struct {
     const char* what;
     std::string bytes;
@@ -246,6 +246,19 @@ TEST(Conversion, FiniteObjectWithObjectHeightsAndNA) {
   EXPECT_NE(lens.run.out.find("start plane: the object plane, 100 mm in front of surface 1"), std::string::npos);
   const zmx_test::ToolRun info = zmx_test::run_info(lens.scratch, "--tsv \"" + lens.scratch.path() + "\"");
   EXPECT_NE(info.out.find("\nmagnification\t"), std::string::npos) << info.out;
+}
+
+// The paraxial working F-number of a finite conjugate sets the object-side
+// half-angle through the magnification: n u = m / (2 F) for an object in air.
+TEST(Conversion, WorkingFNumberOfAFiniteObject) {
+  std::string text = replaced(singlet_text(), "DISZ INFINITY", "DISZ 100");
+  text = replaced(text, "ENPD 10", "FNUM 8 1");
+  const Imported lens(text);
+  const zmx_test::ToolRun info = zmx_test::run_info(lens.scratch, "--tsv \"" + lens.scratch.path() + "\"");
+  const double m = zmx_test::tsv_value(info.out, "magnification", 0);
+  EXPECT_EQ(model.SCANMODE, 2);
+  EXPECT_NEAR(model.SCANU, std::atan(std::fabs(m) / 16), 1e-15);
+  EXPECT_NE(lens.run.out.find("paraxial working F/8 (FNUM)"), std::string::npos) << lens.run.out;
 }
 
 TEST(Conversion, TheFolderIsMadeWhenMissing) {

@@ -114,6 +114,8 @@ TEST(Refusal, WhatTheEngineCannotRepresentIsNamedBySurface) {
       {"21 wavelengths", replaced(singlet, "FTYP 0 0 1 1", "FTYP 0 0 1 21"), "21 wavelengths: the engine holds 20\n"},
       {"missing wavelength", replaced(singlet, "FTYP 0 0 1 1", "FTYP 0 0 1 2"),
        "wavelength 2 of 2 is missing or not positive\n"},
+      {"model glass", replaced(singlet, "GLAS N-BK7", "GLAS ___BLANK"),
+       "surface 1: a model glass (___BLANK) has no dispersion data; map it with --glass ___BLANK=INDEX\n"},
       {"two problems, two lines",
        replaced(replaced(singlet, "  CURV 0.02\n", "  CURV 0.02\n  CONI 0.5\n"), "CURV -0.02",
                 "CURV -0.02\n  TYPE COORDBRK"),
@@ -125,6 +127,10 @@ TEST(Refusal, WhatTheEngineCannotRepresentIsNamedBySurface) {
   }
   expect_refused(singlet, "--glass BK7=SCHOTT:N-SF5", "--glass BK7: no surface of the file uses BK7\n");
   expect_refused(singlet, "--field 2", "--field 2: the file has 1 fields\n");
+  expect_refused(replaced(singlet, "FTYP 0 0 1 1", "FTYP 3 0 1 1"), "--field 1",
+                 "--field 1: field type 3 is not read; angles (0) and object heights (1) are\n");
+  expect_refused(replaced(singlet, "FTYP 0 0 1 1", "FTYP 1 0 1 1"), "--field 1",
+                 "--field 1: field type 1 (object height) with an object at infinity\n");
 }
 
 struct WrongCall {
