@@ -1,6 +1,5 @@
 #include "plot/draw/merit_picture.h"
 
-#include <algorithm>
 #include <cmath>
 
 #include "plot/draw/axes.h"
