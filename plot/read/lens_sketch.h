@@ -9,7 +9,7 @@
 namespace plot {
 
 struct SurfaceSketch {
-  int kind = 0;            // KIND as the model codes it; plot/draw/surface_drawing.h draws each
+  int kind = 0;            // KIND code (optics/surface_kinds.h); plot/draw/surface_drawing.h draws each
   double curvature = 0.0;  // 1/mm
   double sx = 0.0;         // decentre in x (sphere) or slope dz/dx (tilted plane)
   double vertex_z = 0.0;   // 0 for surface 0, ZV[k-1] for surface k
