@@ -8,6 +8,7 @@
 #include "platform/diagnostics.h"
 #include "reports/fan_fit.h"
 #include "reports/path_lengths.h"
+#include "reports/report_columns.h"
 #include "reports/report_file.h"
 #include "reports/report_headings.h"
 #include "reports/scan.h"
@@ -17,6 +18,10 @@ namespace reports {
 using optics::model;
 
 namespace {
+
+// Paths are in mm and wavelengths in nm: the difference in waves is
+// path * 1e6 / wavelength, evaluated in that order.
+constexpr double kNanometresPerMillimetre = 1000000.0;
 
 enum class Fan { X, Y };
 
@@ -90,7 +95,7 @@ double fan_ray_path(const ChiefRay& chief) {
 }
 
 void write_fan(Report& report, Fan fan, const ChiefRay& chief, double wavelength, int nscan) {
-  report.text(fan == Fan::X ? "U[0]\tX[NUMB-1]\tU[NUMB-1]\tAB\n" : "V[0]\tY[NUMB-1]\tV[NUMB-1]\tAB\n");
+  report.text(fan == Fan::X ? kXFanHeader : kYFanHeader).line_end();
   const optics::RayRecord& ray = model.ray;
   const int image = model.NUMB - 1;
   for (int j = -nscan; j <= nscan; ++j) {
@@ -98,7 +103,7 @@ void write_fan(Report& report, Fan fan, const ChiefRay& chief, double wavelength
     optics::trace_ray();
     compute_path_lengths();
     const double path = fan_ray_path(chief);
-    const double ab = (path - chief.path) * 1000000.0 / wavelength;
+    const double ab = (path - chief.path) * kNanometresPerMillimetre / wavelength;
     const double columns[4] = {fan == Fan::X ? ray.U[0] : ray.V[0], fan == Fan::X ? ray.X[image] : ray.Y[image],
                                fan == Fan::X ? ray.U[image] : ray.V[image], ab};
     report.number(NumberFormat::Exponent, columns[0]);
@@ -107,7 +112,7 @@ void write_fan(Report& report, Fan fan, const ChiefRay& chief, double wavelength
     model.ABV[nscan + j] = ab;
   }
   fit_fan_polynomial(nscan);
-  for (int m = 0; m <= 6; ++m) {
+  for (int m = 0; m <= kFanFitDegree; ++m) {
     report.integer(m).text(kOrder).tab().number(NumberFormat::Exponent, numerics::linear_system.SOL[m + 1]).line_end();
   }
   report.text("\n\n");
