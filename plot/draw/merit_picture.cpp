@@ -1,6 +1,5 @@
 #include "plot/draw/merit_picture.h"
 
-#include <algorithm>
 #include <cmath>
 
 #include "plot/draw/axes.h"
@@ -109,7 +108,8 @@ void draw_series_headings(SvgWriter& svg, const Series& s, const Frame& frame) {
     note += "last: " + format_number("%.7g", s.log ? std::pow(10.0, last) : last);
   }
   if (s.left_out > 0) note += ", " + std::to_string(s.left_out) + " left out";
-  if (s.missing > 0) note += ", " + std::to_string(s.missing) + (s.missing == 1 ? " row lists" : " rows list") + " no value";
+  if (s.missing > 0)
+    note += ", " + std::to_string(s.missing) + (s.missing == 1 ? " row lists" : " rows list") + " no value";
   TextStyle aside;
   aside.size = 12;
   aside.anchor = Anchor::End;
@@ -190,8 +190,20 @@ void draw_caption(SvgWriter& svg, double height, const Counts& counts) {
 }
 
 std::string spacing_title(const std::string& name, const LensSketch* lens, std::size_t s) {
-  const std::string what = lens == nullptr ? name : name + " = D after surface " + std::to_string(lens->searched_spacings[s]);
+  const std::string what = lens == nullptr ? name
+                                           : name + " = D after surface " + std::to_string(lens->searched_spacings[s]);
   return what + " (mm), searched; after the cycle's step";
+}
+
+// "; surface 4 follows, surface 6 follows negated" for the pick-ups of `surface`.
+std::string followers_text(const LensSketch& lens, int surface) {
+  std::string text;
+  for (std::size_t k = 0; k < lens.surfaces.size(); ++k) {
+    if (lens.surfaces[k].follows != surface) continue;
+    text += (text.empty() ? "; surface " : ", surface ") + std::to_string(k) + " follows" +
+            (lens.surfaces[k].negated ? " negated" : "");
+  }
+  return text;
 }
 
 std::string variable_title(const MeritReport& report, const LensSketch* lens, std::size_t v) {
@@ -200,15 +212,17 @@ std::string variable_title(const MeritReport& report, const LensSketch* lens, st
   if (surface < 0) return "variable " + report.variable_names[v] + (spacing ? " (mm)" : " (1/mm)");
   const std::string named = spacing ? "D after surface " + std::to_string(surface) + " (mm)"
                                     : "1/R of surface " + std::to_string(surface) + " (1/mm)";
-  return named + ", column " + report.variable_names[v];
+  return named + ", column " + report.variable_names[v] + followers_text(*lens, surface);
 }
 
 }  // namespace
 
 MeritTitles merit_titles(const MeritReport& report, const LensSketch* lens) {
   MeritTitles titles;
-  for (std::size_t s = 0; s < report.spacing_names.size(); ++s) titles.spacings.push_back(spacing_title(report.spacing_names[s], lens, s));
-  for (std::size_t v = 0; v < report.variable_names.size(); ++v) titles.variables.push_back(variable_title(report, lens, v));
+  for (std::size_t s = 0; s < report.spacing_names.size(); ++s)
+    titles.spacings.push_back(spacing_title(report.spacing_names[s], lens, s));
+  for (std::size_t v = 0; v < report.variable_names.size(); ++v)
+    titles.variables.push_back(variable_title(report, lens, v));
   if (lens == nullptr) titles.note = "Without \"IN_FM.txt\" beside the report the variables keep their column labels.";
   return titles;
 }
