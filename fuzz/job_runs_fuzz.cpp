@@ -13,7 +13,8 @@
 // Besides the sanitizers it checks that a job the prescription names leaves
 // a whole report (every line ending in CR LF), that no other JOB leaves one,
 // and that the optimisation jobs write the same report, byte for byte, on
-// the plain path and with the derivative traces' prefix reuse.
+// the plain path, with the derivative traces' prefix reuse, and with that on
+// two threads.
 //
 // Run it with absolute corpus and artifact paths: it works in a scratch
 // folder of its own.
@@ -109,9 +110,10 @@ std::string report_bytes() {
 bool is_optimisation_job(int job) { return job == 2 || job == 3 || job == 5 || job == 6; }
 
 // One command "1" from a zero model; the report it leaves.
-std::string run_job(bool prefix_reuse) {
+std::string run_job(bool prefix_reuse, int threads) {
   optics::model = optics::OpticalModel{};
   optimise::step_acceleration.prefix_reuse = prefix_reuse;
+  optimise::step_acceleration.threads = threads;
   std::remove(reports::kReportFile);
   control::run_requested_job();
   return report_bytes();
@@ -134,7 +136,9 @@ void check_whole_report(const std::string& report, int job) {
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   fuzz::enter_scratch_folder("fuzz_job_runs");
-  optimise::step_acceleration.threads = 1;
+  // Every step of these small sheets on all its workers, so that the
+  // threaded path runs at all.
+  optimise::step_acceleration.surfaces_per_worker = 1;
   return 0;
 }
 
@@ -146,11 +150,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   write_bounded_sheet(input::kSettingsFile, input::kSettingsColumns, input::kSettingsRows, input::kSettingsCellWidth,
                       kSettingsBounds, sheets.settings, sheets.settings_size);
 
-  const std::string plain = run_job(false);
+  const std::string plain = run_job(false, 1);
   const int job = optics::model.JOB;
   check_whole_report(plain, job);
-  if (is_optimisation_job(job) && run_job(true) != plain) {
-    fail("prefix reuse changed the report of an optimisation job");
+  if (is_optimisation_job(job)) {
+    if (run_job(true, 1) != plain) fail("prefix reuse changed the report of an optimisation job");
+    if (run_job(true, 2) != plain) fail("two threads changed the report of an optimisation job");
   }
   fuzz::clear_scratch_folder();
   return 0;
