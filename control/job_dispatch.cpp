@@ -21,10 +21,12 @@ JobOperation job_for(int job) {
   }
 }
 
-void run_requested_job() {
+bool run_requested_job() {
   input::load_prescription();
   const JobOperation job = job_for(optics::model.JOB);
-  if (job != nullptr) job();
+  if (job == nullptr) return false;
+  job();
+  return true;
 }
 
 }  // namespace control

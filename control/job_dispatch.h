@@ -9,7 +9,7 @@ using JobOperation = void (*)();
 JobOperation job_for(int job);
 
 // Loads the prescription and runs the job it names: all that command "1"
-// does before it answers.
-void run_requested_job();
+// does before it answers. False when JOB names no job (nothing ran).
+bool run_requested_job();
 
 }  // namespace control

@@ -4,6 +4,7 @@
 #include "optics/optical_model.h"
 #include "optimise/design_variables.h"
 #include "optimise/gauss_newton_step.h"
+#include "platform/job_interruption.h"
 #include "reports/report_headings.h"
 
 namespace optimise {
@@ -36,9 +37,10 @@ void run_iterations(const IterationJob& job) {
   write_variable_labels(report, job.label_prefix);
   report.line_end();
 
-  for (int a = 1; a <= model.NITER; ++a) {
+  for (long long a = 1; a <= model.NITER; ++a) {
+    if (platform::job_stop_requested()) break;  // the report is then dropped
     job.step(WORK);
-    report.integer(a).tab();
+    report.integer(static_cast<int>(a)).tab();
     write_step_statistics(report);
     write_variable_values(report, WORK, job.value_format);
     apply_step(WORK);
