@@ -4,7 +4,7 @@
 
 #include "optics/optical_model.h"
 #include "optics/ray_trace.h"
-#include "optimise/linear_solver.h"
+#include "numerics/linear_solver.h"
 #include "platform/diagnostics.h"
 #include "reports/fan_fit.h"
 #include "reports/path_lengths.h"
@@ -17,8 +17,6 @@ namespace reports {
 using optics::model;
 
 namespace {
-
-constexpr int kAngleScan = 2;
 
 enum class Fan { X, Y };
 
@@ -46,7 +44,8 @@ ChiefRay trace_chief_ray() {
   return ChiefRay{sum_of_paths(model.NUMB - 2), ray.X[image], ray.Y[image]};
 }
 
-// Replaces exactly one start value of the chief ray by its scanned value.
+// Replaces exactly one start value of the chief ray by its scanned value:
+// an angle for kAngleScan, a position for every other code.
 void start_fan_ray(Fan fan, int j, int nscan) {
   optics::RayRecord& ray = model.ray;
   if (model.SCANMODE == kAngleScan) {
@@ -69,13 +68,14 @@ void start_fan_ray(Fan fan, int j, int nscan) {
 }
 
 // The path of the fan ray just traced up to surface NUMB-2, then a plain
-// geometric leg to the chief image point in x and y at this ray's own z.
+// geometric leg to the chief image point in x and y at this ray's own z,
+// where the image surface is one the optical path reaches.
 double fan_ray_path(const ChiefRay& chief) {
   const optics::RayRecord& ray = model.ray;
   const int image = model.NUMB - 1;
   const int before = model.NUMB - 2;
   double path = sum_of_paths(model.NUMB - 3);
-  if (model.KIND[image] != optics::kIdealLens) {
+  if (optics::has_optical_path(optics::surface_kind(model.KIND[image]))) {
     const double dx = chief.image_x - ray.X[before];
     const double dy = chief.image_y - ray.Y[before];
     const double dz = ray.Z[image] - ray.Z[before];
@@ -108,7 +108,7 @@ void write_fan(Report& report, Fan fan, const ChiefRay& chief, double wavelength
   }
   fit_fan_polynomial(nscan);
   for (int m = 0; m <= 6; ++m) {
-    report.integer(m).text(kOrder).tab().number(NumberFormat::Exponent, optimise::linear_system.SOL[m + 1]).line_end();
+    report.integer(m).text(kOrder).tab().number(NumberFormat::Exponent, numerics::linear_system.SOL[m + 1]).line_end();
   }
   report.text("\n\n");
 }

@@ -10,7 +10,7 @@
 
 #include "control/job_dispatch.h"
 #include "optics/optical_model.h"
-#include "optimise/linear_solver.h"
+#include "numerics/linear_solver.h"
 #include "optimise/step_acceleration.h"
 #include "support/test_support.h"
 
@@ -23,7 +23,7 @@ using namespace test_support;
 // per surface trace.
 std::string run_fresh(const ScratchDir& dir, bool prefix_reuse, int threads) {
   optics::model = optics::OpticalModel{};
-  optimise::linear_system = optimise::LinearSystem{};
+  numerics::linear_system = numerics::LinearSystem{};
   optimise::step_acceleration = optimise::StepAcceleration{prefix_reuse, threads, 1};
   control::run_requested_job();
   optimise::step_acceleration = optimise::StepAcceleration{};

@@ -7,7 +7,7 @@
 // gives non-finite solution entries, as the reports expect.
 #pragma once
 
-namespace optimise {
+namespace numerics {
 
 constexpr int kMaxEquations = 100;
 constexpr int kSystemCapacity = 101;
@@ -23,4 +23,4 @@ extern LinearSystem linear_system;
 
 void solve_linear_system();
 
-}  // namespace optimise
+}  // namespace numerics

@@ -11,12 +11,12 @@
 #include <string>
 #include <vector>
 
-#include "optimise/linear_solver.h"
+#include "numerics/linear_solver.h"
 
 namespace {
 
-using optimise::linear_system;
-using optimise::LinearSystem;
+using numerics::linear_system;
+using numerics::LinearSystem;
 
 using Matrix = std::vector<std::vector<double>>;
 
@@ -54,7 +54,7 @@ void plain_solve(LinearSystem& s) {
 
 std::vector<double> solve(const Matrix& a, const std::vector<double>& b) {
   load(linear_system, a, b);
-  optimise::solve_linear_system();
+  numerics::solve_linear_system();
   return std::vector<double>(linear_system.SOL + 1, linear_system.SOL + 1 + b.size());
 }
 
@@ -97,7 +97,7 @@ TEST(LinearSolver, SmallSystemsAndTheirFailures) {
 
 TEST(LinearSolver, EliminationStateOfTheTwoByTwo) {
   load(linear_system, {{2, 1}, {1, 3}}, {3, 5});
-  optimise::solve_linear_system();
+  numerics::solve_linear_system();
   EXPECT_EQ(linear_system.B[2], 7.0);  // 2*5 - 1*3
   EXPECT_EQ(linear_system.A[2][1], 0.0);
   EXPECT_EQ(linear_system.A[2][2], 5.0);  // 2*3 - 1*1
@@ -121,7 +121,7 @@ TEST(LinearSolver, NoEquationsChangeNothing) {
   linear_system.NEQ = 0;
   linear_system.SOL[1] = 9.0;
   linear_system.SOL[2] = 9.0;
-  optimise::solve_linear_system();
+  numerics::solve_linear_system();
   EXPECT_EQ(linear_system.SOL[1], 9.0);
   EXPECT_EQ(linear_system.SOL[2], 9.0);
   EXPECT_EQ(linear_system.A[2][2], 3.0);

@@ -1,8 +1,8 @@
-#include "optimise/linear_solver.h"
+#include "numerics/linear_solver.h"
 
 #include <cmath>
 
-namespace optimise {
+namespace numerics {
 
 LinearSystem linear_system{};
 
@@ -57,4 +57,4 @@ void solve_linear_system() {
   }
 }
 
-}  // namespace optimise
+}  // namespace numerics
