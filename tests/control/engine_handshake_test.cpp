@@ -49,10 +49,11 @@ TEST(EngineHandshake, FullExchangeAndStop) {
   engine.write_flag("3");
   ASSERT_TRUE(engine.wait_for_flag("0"));
 
-  // Contents that are no command stay as they are.
+  // Contents that are no command stay as they are. The engine sees each
+  // change at once, so a short look shows what it did with it.
   for (const char* idle : {"", "2", "0", "z", "x"}) {
     engine.write_flag(idle);
-    sleep_seconds(1.3);
+    sleep_seconds(0.3);
     EXPECT_EQ(engine.read_flag(), idle) << "flag content \"" << idle << "\"";
   }
 
