@@ -77,42 +77,8 @@ void write_ray_trace_sheet(const std::string& path) { control_test::write_one_pl
 
 bool is_ray_trace_report(const std::string& report) { return report.rfind("\x94\x67\x92\xB7" "1", 0) == 0; }
 
-// Job 6 on a twelve-surface lens with three variables, eight rays, three
-// wavelengths and `cycles` search cycles: with 100 cycles it runs for about
-// a second, and its report stays far below the size at which the engine
-// writes a part of it before the job ends.
 void write_search_sheets(const ScratchDir& dir, int cycles) {
-  Sheet lens;
-  lens.set(0, 0, "6");
-  lens.set(2, 2, "1").set(2, 3, "1").set(2, 4, "1");
-  lens.set(1, 12, "12").set(1, 13, "3").set(3, 13, "3").set(4, 13, "7");
-  const double waves[3] = {486.1, 587.6, 656.3};
-  for (int j = 0; j < 3; ++j) lens.set(8 + j, 15, waves[j]).set(8 + j, 16, "1");
-  struct Surface {
-    double curvature, spacing, index;
-    const char* tag;
-  };
-  const Surface surfaces[12] = {{0, 10, 1.0, ""},     {0.03, 4, 1.6, "V"},  {-0.01, 2, 1.0, ""},
-                                {-0.04, 1.5, 1.62, "V"}, {0.04, 4, 1.0, ""}, {0.01, 3, 1.6, "V"},
-                                {-0.03, 2, 1.0, ""},  {0.02, 3, 1.5, ""},   {-0.02, 30, 1.0, ""},
-                                {0, 1, 1.5, ""},      {0, 5, 1.0, ""},      {0, 0, 1.0, ""}};
-  for (int k = 0; k < 12; ++k) {
-    const int row = 17 + k;
-    const Surface& s = surfaces[k];
-    lens.set(1, row, "0").set(2, row, s.curvature).set(3, row, s.spacing).set(6, row, s.tag).set(7, row, "0");
-    for (int j = 0; j < 3; ++j) lens.set(8 + j, row, s.index > 1 ? s.index + 0.005 * j : s.index);
-  }
-  lens.save(dir.file("IN_FM.txt"));
-
-  Sheet settings;
-  settings.set(2, 2, "1").set(2, 3, "1e-5").set(2, 4, "8").set(2, 5, "1").set(2, 6, "0");
-  settings.set(2, 7, "3").set(2, 8, std::to_string(cycles)).set(2, 9, "0.05");
-  const int starts[8][2] = {{0, 1}, {0, 2}, {0, 3}, {1, 0}, {2, 0}, {3, 0}, {1, 1}, {-2, -2}};
-  for (int r = 0; r < 8; ++r) {
-    settings.set(1, 15 + r, starts[r][0]).set(2, 15 + r, starts[r][1]);
-    for (int c = 3; c <= 8; ++c) settings.set(c, 15 + r, "0");
-  }
-  settings.save(dir.file("IN_FM2.txt"));
+  control_test::write_search_sheets(dir.path(), control_test::SearchJob{6, cycles, 3, 1});
 }
 
 // The exchange that must work again after every fault: "1" answered by "2"
