@@ -2,7 +2,6 @@
 
 #include "platform/diagnostics.h"
 #include "platform/job_interruption.h"
-#include "reports/report_size_estimate.h"
 
 namespace reports {
 
@@ -18,7 +17,6 @@ Report::~Report() { close(); }
 void Report::create() {
   close();
   write_failed_ = false;
-  warn_if_report_is_large();
   if (!file_.open(kReportFile)) {
     platform::report_problem("cannot create \"%s\": %s; the job runs without writing its report", kReportFile,
                              file_.reason());

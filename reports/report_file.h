@@ -25,8 +25,7 @@ class Report {
   Report& operator=(const Report&) = delete;
   ~Report();
 
-  // Starts a new report; says on standard error when the job in the model
-  // would write more than kLargeReportBytes.
+  // Starts a new report.
   void create();
   // Puts the report in place of the previous one, unless the job was stopped
   // or a write failed. A second close does nothing.

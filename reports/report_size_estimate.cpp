@@ -22,12 +22,12 @@ double at_least_zero(double count) { return count < 0 ? 0 : count; }
 
 }  // namespace
 
-double estimated_report_bytes() {
+double estimated_report_bytes(int job) {
   const double surfaces = clamp_count(model.NUMB, optics::kMaxSurfaces);
   const double wavelengths = clamp_count(model.NWAVE, optics::kMaxWavelengths);
   const double variables = clamp_count(model.NVAR, optics::kMaxSurfaces);
   const double row_of_variables = kStatisticsRow + variables * kVariableCell;
-  switch (model.JOB) {
+  switch (job) {
     case 1: {
       const double half = at_least_zero(model.NSCAN);
       const double spots = 3.14159 * (half + 0.5) * (half + 0.5);
@@ -45,13 +45,13 @@ double estimated_report_bytes() {
   }
 }
 
-void warn_if_report_is_large() {
-  const double bytes = estimated_report_bytes();
+void warn_if_report_is_large(int job) {
+  const double bytes = estimated_report_bytes(job);
   if (bytes <= kLargeReportBytes) return;
   platform::report_problem(
       "job %d will write a report of about %.0f MB (NWAVE %d, NUMB %d, NSCAN %d, NITER %d, NLINE %d, NINNER %d, "
       "NVAR %d); it runs all the same, and a stop request ends it",
-      model.JOB, bytes / 1e6, model.NWAVE, model.NUMB, model.NSCAN, model.NITER, model.NLINE, model.NINNER,
+      job, bytes / 1e6, model.NWAVE, model.NUMB, model.NSCAN, model.NITER, model.NLINE, model.NINNER,
       model.NVAR);
 }
 

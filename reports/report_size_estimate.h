@@ -8,10 +8,11 @@ namespace reports {
 
 constexpr double kLargeReportBytes = 100e6;
 
-// Roughly the bytes of the report of job JOB in the model; 0 for no job.
-double estimated_report_bytes();
+// Roughly the bytes of the report of `job` on the model as loaded; 0 for
+// no job.
+double estimated_report_bytes(int job);
 
 // One line on standard error when the estimate exceeds kLargeReportBytes.
-void warn_if_report_is_large();
+void warn_if_report_is_large(int job);
 
 }  // namespace reports

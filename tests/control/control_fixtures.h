@@ -3,6 +3,11 @@
 
 #include <string>
 
+#include "support/lens_fixture.h"
+#include <vector>
+
+#include "optics/surface_kinds.h"
+#include "support/lens_fixture.h"
 #include "support/test_support.h"
 
 namespace control_test {
@@ -10,14 +15,15 @@ namespace control_test {
 // A prescription that names `job` and traces one ray through one plane:
 // job 1 on it writes a short report that begins with the wavelength heading.
 inline void write_one_plane_prescription(const std::string& path, int job) {
-  test_support::Sheet sheet;
-  sheet.set(0, 0, std::to_string(job));
-  sheet.set(2, 2, "1").set(2, 3, "1").set(2, 4, "1");
-  sheet.set(1, 12, "2").set(1, 13, "1");
-  sheet.set(8, 15, "587.6").set(8, 16, "1");
-  sheet.set(1, 17, "0").set(3, 17, "10").set(8, 17, "1");
-  sheet.set(1, 18, "0").set(3, 18, "0").set(8, 18, "1");
-  sheet.save(path);
+  test_support::Lens lens;
+  lens.job = job;
+  lens.scan_mode = 1;
+  lens.nscan = 1;
+  lens.scanx = 1;
+  lens.waves = {587.6};
+  lens.weights = {1};
+  lens.surfaces = {{optics::kSphere, 0, 10, "", 0, {1}}, {optics::kSphere, 0, 0, "", 0, {1}}};
+  test_support::prescription_sheet(lens).save(path);
 }
 
 // An optimisation job on a twelve-surface lens with three variables, eight
@@ -30,13 +36,16 @@ struct SearchJob {
   int iterations;   // NITER
 };
 
-inline void write_search_sheets(const std::string& dir, const SearchJob& job) {
-  test_support::Sheet lens;
-  lens.set(0, 0, std::to_string(job.job));
-  lens.set(2, 2, "1").set(2, 3, "1").set(2, 4, "1");
-  lens.set(1, 12, "12").set(1, 13, "3").set(3, 13, "3").set(4, 13, "7");
-  const double waves[3] = {486.1, 587.6, 656.3};
-  for (int j = 0; j < 3; ++j) lens.set(8 + j, 15, waves[j]).set(8 + j, 16, "1");
+inline void write_search_sheets(const test_support::ScratchDir& dir, const SearchJob& job) {
+  test_support::Lens lens;
+  lens.job = job.job;
+  lens.scan_mode = 1;
+  lens.nscan = 1;
+  lens.scanx = 1;
+  lens.di1 = 3;
+  lens.di2 = 7;
+  lens.waves = {486.1, 587.6, 656.3};
+  lens.weights = {1, 1, 1};
   struct Surface {
     double curvature, spacing, index;
     const char* tag;
@@ -45,23 +54,24 @@ inline void write_search_sheets(const std::string& dir, const SearchJob& job) {
                                 {-0.04, 1.5, 1.62, "V"}, {0.04, 4, 1.0, ""}, {0.01, 3, 1.6, "V"},
                                 {-0.03, 2, 1.0, ""},  {0.02, 3, 1.5, ""},   {-0.02, 30, 1.0, ""},
                                 {0, 1, 1.5, ""},      {0, 5, 1.0, ""},      {0, 0, 1.0, ""}};
-  for (int k = 0; k < 12; ++k) {
-    const int row = 17 + k;
-    const Surface& s = surfaces[k];
-    lens.set(1, row, "0").set(2, row, s.curvature).set(3, row, s.spacing).set(6, row, s.tag).set(7, row, "0");
-    for (int j = 0; j < 3; ++j) lens.set(8 + j, row, s.index > 1 ? s.index + 0.005 * j : s.index);
+  for (const Surface& s : surfaces) {
+    std::vector<double> index;
+    for (int j = 0; j < 3; ++j) index.push_back(s.index > 1 ? s.index + 0.005 * j : s.index);
+    lens.surfaces.push_back(test_support::LensSurface{optics::kSphere, s.curvature, s.spacing, s.tag, 0, index});
   }
-  lens.save(dir + "/IN_FM.txt");
+  save_prescription(dir, lens);
 
-  test_support::Sheet settings;
-  settings.set(2, 2, std::to_string(job.iterations)).set(2, 3, "1e-5").set(2, 4, "8").set(2, 5, "1").set(2, 6, "0");
-  settings.set(2, 7, std::to_string(job.inner_steps)).set(2, 8, std::to_string(job.cycles)).set(2, 9, "0.05");
-  const int starts[8][2] = {{0, 1}, {0, 2}, {0, 3}, {1, 0}, {2, 0}, {3, 0}, {1, 1}, {-2, -2}};
-  for (int r = 0; r < 8; ++r) {
-    settings.set(1, 15 + r, starts[r][0]).set(2, 15 + r, starts[r][1]);
-    for (int c = 3; c <= 8; ++c) settings.set(c, 15 + r, "0");
-  }
-  settings.save(dir + "/IN_FM2.txt");
+  test_support::Settings settings;
+  settings.niter = job.iterations;
+  settings.delta = 1e-5;
+  settings.wpos = 1;
+  settings.wang = 0;
+  settings.ninner = job.inner_steps;
+  settings.nline = job.cycles;
+  settings.dstep = 0.05;
+  const double starts[8][2] = {{0, 1}, {0, 2}, {0, 3}, {1, 0}, {2, 0}, {3, 0}, {1, 1}, {-2, -2}};
+  for (const auto& start : starts) settings.rays.push_back(test_support::SetRay{start[0], start[1], 0, 0, 0, 0, 0, 0});
+  save_settings(dir, settings);
 }
 
 }  // namespace control_test

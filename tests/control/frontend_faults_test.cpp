@@ -9,6 +9,7 @@
 #include <functional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #ifndef _WIN32
 #include <sys/stat.h>
@@ -16,6 +17,7 @@
 
 #include "control/control_fixtures.h"
 #include "support/engine_process.h"
+#include "support/lens_fixture.h"
 #include "support/test_support.h"
 
 namespace {
@@ -78,7 +80,7 @@ void write_ray_trace_sheet(const std::string& path) { control_test::write_one_pl
 bool is_ray_trace_report(const std::string& report) { return report.rfind("\x94\x67\x92\xB7" "1", 0) == 0; }
 
 void write_search_sheets(const ScratchDir& dir, int cycles) {
-  control_test::write_search_sheets(dir.path(), control_test::SearchJob{6, cycles, 3, 1});
+  control_test::write_search_sheets(dir, control_test::SearchJob{6, cycles, 3, 1});
 }
 
 // The exchange that must work again after every fault: "1" answered by "2"
@@ -252,10 +254,14 @@ TEST_P(InputFaults, JobRunsOnAnEmptyGridAndAnswersTwo) {
   if (fault.job == 2) {
     // A curvature job whose settings read as all zero: no iteration, so
     // the report holds its heading and its column header only.
-    Sheet lens;
-    lens.set(0, 0, "2").set(1, 12, "3").set(1, 13, "1").set(8, 15, "587.6").set(8, 16, "1");
-    lens.set(6, 18, "V").set(3, 17, "10").set(8, 17, "1").set(2, 18, "0.02").set(8, 18, "1.5").set(8, 19, "1");
-    lens.save(dir.file("IN_FM.txt"));
+    Lens lens;
+    lens.job = 2;
+    lens.waves = {587.6};
+    lens.weights = {1};
+    lens.surfaces = {{optics::kSphere, 0, 10, "", 0, {1}},
+                     {optics::kSphere, 0.02, 0, "V", 0, {1.5}},
+                     {optics::kSphere, 0, 0, "", 0, {1}}};
+    save_prescription(dir, lens);
   } else {
     write_ray_trace_sheet(dir.file("IN_FM.txt"));
   }

@@ -186,7 +186,7 @@ class ReadEntries : public ::testing::TestWithParam<ReadEntry> {};
 TEST_P(ReadEntries, AreRefusedWithoutBlocking) {
   const ReadEntry& entry = GetParam();
   ScratchDir dir;
-  control_test::write_search_sheets(dir.path(), {2, 0, 0, 0});
+  control_test::write_search_sheets(dir, {2, 0, 0, 0});
   remove_path(dir.file(entry.file));
   entry.make(dir.file(entry.file));
   write_file(dir.file("OUT_M.xls"), kPrevious);

@@ -43,7 +43,7 @@ constexpr int kLargestCount = 2147483647;
 
 struct LongJob {
   const char* name;
-  std::function<void(const std::string&)> write_sheets;
+  std::function<void(const ScratchDir&)> write_sheets;
   bool announced_as_large;  // its report would exceed 100 MB
 };
 
@@ -51,28 +51,28 @@ void PrintTo(const LongJob& job, std::ostream* out) { *out << job.name; }
 
 const LongJob kLongJobs[] = {
     {"SpotDiagramOfAHundredThousandRings",
-     [](const std::string& dir) {
+     [](const ScratchDir& dir) {
        Sheet sheet;
        sheet.set(0, 0, "1").set(2, 2, "1").set(2, 3, "100000").set(2, 4, "1");
        sheet.set(1, 12, "2").set(1, 13, "1").set(8, 15, "587.6").set(8, 16, "1");
        sheet.set(1, 17, "0").set(3, 17, "10").set(8, 17, "1");
        sheet.set(1, 18, "0").set(3, 18, "0").set(8, 18, "1");
-       sheet.save(dir + "/IN_FM.txt");
+       sheet.save(dir.file("IN_FM.txt"));
      },
      true},
     {"CurvatureJobOfABillionIterations",
-     [](const std::string& dir) { control_test::write_search_sheets(dir, {2, 0, 0, 1000000000}); }, true},
+     [](const ScratchDir& dir) { control_test::write_search_sheets(dir, {2, 0, 0, 1000000000}); }, true},
     {"SpacingSearchOfTheLargestCycleCount",
-     [](const std::string& dir) { control_test::write_search_sheets(dir, {6, kLargestCount, 3, 1}); }, true},
+     [](const ScratchDir& dir) { control_test::write_search_sheets(dir, {6, kLargestCount, 3, 1}); }, true},
     {"OneSpacingSearchOfTheLargestInnerCount",
-     [](const std::string& dir) { control_test::write_search_sheets(dir, {5, 0, kLargestCount, 1}); }, false},
+     [](const ScratchDir& dir) { control_test::write_search_sheets(dir, {5, 0, kLargestCount, 1}); }, false},
 };
 
 class StopByFlag : public ::testing::TestWithParam<LongJob> {};
 
 TEST_P(StopByFlag, ZStopsTheJobKeepsThePreviousReportAndEndsTheEngine) {
   ScratchDir dir;
-  GetParam().write_sheets(dir.path());
+  GetParam().write_sheets(dir);
   write_file(dir.file("OUT_M.xls"), kPrevious);
   EngineProcess engine(dir.path());
   ASSERT_TRUE(engine.wait_for_flag("0"));
@@ -137,7 +137,7 @@ class StopBySignal : public ::testing::TestWithParam<StopSignal> {};
 
 TEST_P(StopBySignal, LensRunDropsTheReportAndEndsByTheSignal) {
   ScratchDir dir;
-  kLongJobs[0].write_sheets(dir.path());
+  kLongJobs[0].write_sheets(dir);
   write_file(dir.file("OUT_M.xls"), kPrevious);
   LensRunProcess run(dir.path(), dir.file("err.txt"));
   ASSERT_TRUE(wait_until([&] { return file_exists(dir.file(kTemporary)); }));
@@ -151,7 +151,7 @@ TEST_P(StopBySignal, LensRunDropsTheReportAndEndsByTheSignal) {
 
 TEST_P(StopBySignal, TheEngineDropsTheReportAndEndsByTheSignal) {
   ScratchDir dir;
-  kLongJobs[0].write_sheets(dir.path());
+  kLongJobs[0].write_sheets(dir);
   write_file(dir.file("OUT_M.xls"), kPrevious);
   EngineProcess engine(dir.path());
   ASSERT_TRUE(engine.wait_for_flag("0"));
@@ -186,7 +186,7 @@ TEST(StopBySignal, AnIdleEngineEndsAtOnce) {
 // job wrote beside it), and the next engine removes what the killed one left.
 TEST(HardKill, KeepsThePreviousReportAndTheNextStartCleansUp) {
   ScratchDir dir;
-  kLongJobs[0].write_sheets(dir.path());
+  kLongJobs[0].write_sheets(dir);
   write_file(dir.file("OUT_M.xls"), kPrevious);
   {
     EngineProcess engine(dir.path());
