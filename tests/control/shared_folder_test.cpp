@@ -12,6 +12,13 @@
 
 #ifndef _WIN32
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#endif
+#ifdef __linux__
+#include <sys/mount.h>
 #endif
 
 #include "control/control_fixtures.h"
@@ -58,7 +65,8 @@ TEST(OneEnginePerFolder, ASecondEngineAndLensRunAreRefusedAtOnce) {
   remove_path(dir.path() + ".out");
   remove_path(dir.path() + ".err");
   EXPECT_EQ(status, 3) << errors;
-  EXPECT_NE(errors.find("lens-engine: the folder \"" + fs::canonical(dir.path()).string() + "\""), std::string::npos)
+  EXPECT_NE(errors.find("lens-engine: the folder \""), std::string::npos) << errors;
+  EXPECT_NE(errors.find(fs::path(dir.path()).filename().string() + "\" is served by another"), std::string::npos)
       << errors;
   EXPECT_EQ(first.read_flag(), "0");  // the second one wrote nothing
 
@@ -216,6 +224,51 @@ INSTANTIATE_TEST_SUITE_P(
                   [](const std::string& p) { fs::create_symlink("/dev/zero", p); }}),
     [](const ::testing::TestParamInfo<ReadEntry>& info) { return std::string(info.param.name); });
 
+#endif
+
+#ifdef __linux__
+// A full disk: a tmpfs of 64 KiB mounted on a scratch folder takes the start
+// of a report of a few megabytes, then refuses. The previous report stays
+// whole, no temporary is left, and lens-run says why and exits 4.
+class SmallTmpfs {
+ public:
+  explicit SmallTmpfs(const std::string& path) : path_(path) {
+    mounted_ = geteuid() == 0 && mount("tmpfs", path.c_str(), "tmpfs", 0, "size=64k") == 0;
+    if (!mounted_) why_ = geteuid() != 0 ? "needs root" : std::strerror(errno);
+  }
+  ~SmallTmpfs() {
+    if (mounted_) umount2(path_.c_str(), MNT_DETACH);
+  }
+  bool mounted() const { return mounted_; }
+  const std::string& why() const { return why_; }
+
+ private:
+  std::string path_;
+  bool mounted_ = false;
+  std::string why_;
+};
+
+TEST(FullDisk, KeepsThePreviousReportWholeAndSaysWhy) {
+  ScratchDir dir;
+  SmallTmpfs disk(dir.path());
+  if (!disk.mounted()) GTEST_SKIP() << "cannot mount a small tmpfs: " << disk.why();
+  Sheet sheet;  // job 1 on one plane, about 31,000 spot rows
+  sheet.set(0, 0, "1").set(2, 2, "1").set(2, 3, "100").set(2, 4, "1");
+  sheet.set(1, 12, "2").set(1, 13, "1").set(8, 15, "587.6").set(8, 16, "1");
+  sheet.set(1, 17, "0").set(3, 17, "10").set(8, 17, "1");
+  sheet.set(1, 18, "0").set(3, 18, "0").set(8, 18, "1");
+  sheet.save(dir.file("IN_FM.txt"));
+  const std::string previous(20000, 'p');
+  write_file(dir.file("OUT_M.xls"), previous);
+
+  std::string errors;
+  EXPECT_EQ(lens_run(dir, errors), 4) << errors;
+  EXPECT_NE(errors.find("lens-run: cannot write \"OUT_M.xls\": " + std::string(std::strerror(ENOSPC))),
+            std::string::npos)
+      << errors;
+  EXPECT_EQ(read_file(dir.file("OUT_M.xls")), previous);
+  EXPECT_FALSE(file_exists(dir.file("OUT_M.xls.lens-tmp")));
+}
 #endif
 
 // lens-run's exit statuses, each with one line saying why.
