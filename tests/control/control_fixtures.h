@@ -4,6 +4,9 @@
 #include <string>
 
 #include "support/lens_fixture.h"
+#include <chrono>
+#include <functional>
+#include <thread>
 #include <vector>
 
 #include "optics/surface_kinds.h"
@@ -11,6 +14,16 @@
 #include "support/test_support.h"
 
 namespace control_test {
+
+// Polls a condition every 5 ms; false if it does not hold within the time.
+inline bool wait_until(const std::function<bool()>& condition, double timeout_seconds = 10) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(timeout_seconds);
+  while (std::chrono::steady_clock::now() < deadline) {
+    if (condition()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return condition();
+}
 
 // A prescription that names `job` and traces one ray through one plane:
 // job 1 on it writes a short report that begins with the wavelength heading.

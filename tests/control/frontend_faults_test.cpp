@@ -25,15 +25,7 @@ namespace {
 namespace fs = std::filesystem;
 using namespace test_support;
 
-// Polls a condition every 5 ms; false if it does not hold within the time.
-bool wait_until(const std::function<bool()>& condition, double timeout_seconds = 10) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(timeout_seconds);
-  while (std::chrono::steady_clock::now() < deadline) {
-    if (condition()) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-  return condition();
-}
+using control_test::wait_until;
 
 std::string engine_stderr(const EngineProcess& engine) {
   return file_exists(engine.stderr_path()) ? read_file(engine.stderr_path()) : "";

@@ -94,22 +94,13 @@ TEST(UnwritableFlag, ACommandRunsOnceUntilTheFlagChanges) {
   fs::create_directory(dir.file("flag.txt.lens-tmp"));
   EngineProcess engine(dir.path());
 
-  ASSERT_TRUE([&] {
-    for (int i = 0; i < 500 && text_of(engine.stderr_path()).find("cannot write \"0\"") == std::string::npos; ++i) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return text_of(engine.stderr_path()).find("cannot write \"0\"") != std::string::npos;
-  }());
+  ASSERT_TRUE(control_test::wait_until(
+      [&] { return text_of(engine.stderr_path()).find("cannot write \"0\"") != std::string::npos; }));
   std::this_thread::sleep_for(std::chrono::milliseconds(2500));
   EXPECT_FALSE(file_exists(dir.file("OUT_M.xls"))) << "the request from before the start was served";
 
   engine.write_flag("1");  // the front end can still replace it
-  ASSERT_TRUE([&] {
-    for (int i = 0; i < 1000 && !file_exists(dir.file("OUT_M.xls")); ++i) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return file_exists(dir.file("OUT_M.xls"));
-  }());
+  ASSERT_TRUE(control_test::wait_until([&] { return file_exists(dir.file("OUT_M.xls")); }));
   EXPECT_TRUE(is_ray_trace_report(read_file(dir.file("OUT_M.xls"))));
   remove_path(dir.file("OUT_M.xls"));
   std::this_thread::sleep_for(std::chrono::milliseconds(2500));
@@ -150,9 +141,7 @@ TEST_P(WrittenEntries, AreReplacedNotWrittenThrough) {
   EngineProcess engine(dir.path());
   // Reading a FIFO would block this test, not the engine: wait for the
   // engine's "0" to replace it first.
-  for (int i = 0; i < 1000 && !fs::is_regular_file(fs::symlink_status(dir.file("flag.txt"))); ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
+  control_test::wait_until([&] { return fs::is_regular_file(fs::symlink_status(dir.file("flag.txt"))); });
   ASSERT_TRUE(engine.wait_for_flag("0"));
   engine.write_flag("1");
   ASSERT_TRUE(engine.wait_for_flag("2"));

@@ -30,14 +30,7 @@ using namespace test_support;
 const char kPrevious[] = "previous report";
 const char kTemporary[] = "OUT_M.xls.lens-tmp";
 
-bool wait_until(const std::function<bool()>& condition, double timeout_seconds = 30) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(timeout_seconds);
-  while (std::chrono::steady_clock::now() < deadline) {
-    if (condition()) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-  return condition();
-}
+using control_test::wait_until;
 
 constexpr int kLargestCount = 2147483647;
 
@@ -68,6 +61,14 @@ const LongJob kLongJobs[] = {
      [](const ScratchDir& dir) { control_test::write_search_sheets(dir, {5, 0, kLargestCount, 1}); }, false},
 };
 
+// Starts the engine on the folder and has it begin the job there: it has
+// begun when it writes its report beside the previous one.
+void start_job(const ScratchDir& dir, EngineProcess& engine) {
+  ASSERT_TRUE(engine.wait_for_flag("0"));
+  engine.write_flag("1");
+  ASSERT_TRUE(wait_until([&] { return file_exists(dir.file(kTemporary)); }, 30));
+}
+
 class StopByFlag : public ::testing::TestWithParam<LongJob> {};
 
 TEST_P(StopByFlag, ZStopsTheJobKeepsThePreviousReportAndEndsTheEngine) {
@@ -75,9 +76,7 @@ TEST_P(StopByFlag, ZStopsTheJobKeepsThePreviousReportAndEndsTheEngine) {
   GetParam().write_sheets(dir);
   write_file(dir.file("OUT_M.xls"), kPrevious);
   EngineProcess engine(dir.path());
-  ASSERT_TRUE(engine.wait_for_flag("0"));
-  engine.write_flag("1");
-  ASSERT_TRUE(wait_until([&] { return file_exists(dir.file(kTemporary)); }));
+  start_job(dir, engine);
 
   engine.write_flag("Z");
   EXPECT_EQ(engine.wait_for_exit(30), 0);
@@ -140,7 +139,7 @@ TEST_P(StopBySignal, LensRunDropsTheReportAndEndsByTheSignal) {
   kLongJobs[0].write_sheets(dir);
   write_file(dir.file("OUT_M.xls"), kPrevious);
   LensRunProcess run(dir.path(), dir.file("err.txt"));
-  ASSERT_TRUE(wait_until([&] { return file_exists(dir.file(kTemporary)); }));
+  ASSERT_TRUE(wait_until([&] { return file_exists(dir.file(kTemporary)); }, 30));
   run.signal(GetParam().number);
   const int status = run.wait();
   EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == GetParam().number) << status;
@@ -154,9 +153,7 @@ TEST_P(StopBySignal, TheEngineDropsTheReportAndEndsByTheSignal) {
   kLongJobs[0].write_sheets(dir);
   write_file(dir.file("OUT_M.xls"), kPrevious);
   EngineProcess engine(dir.path());
-  ASSERT_TRUE(engine.wait_for_flag("0"));
-  engine.write_flag("1");
-  ASSERT_TRUE(wait_until([&] { return file_exists(dir.file(kTemporary)); }));
+  start_job(dir, engine);
   engine.send_signal(GetParam().number);
   EXPECT_EQ(engine.wait_for_exit(30), -1);  // no exit status: ended by the signal
   EXPECT_FALSE(engine.running());
@@ -190,9 +187,7 @@ TEST(HardKill, KeepsThePreviousReportAndTheNextStartCleansUp) {
   write_file(dir.file("OUT_M.xls"), kPrevious);
   {
     EngineProcess engine(dir.path());
-    ASSERT_TRUE(engine.wait_for_flag("0"));
-    engine.write_flag("1");
-    ASSERT_TRUE(wait_until([&] { return file_exists(dir.file(kTemporary)); }));
+    start_job(dir, engine);
     engine.send_signal(SIGKILL);
     engine.wait_for_exit(30);
     EXPECT_EQ(engine.terminating_signal(), SIGKILL);
