@@ -63,6 +63,25 @@ TEST(EngineHandshake, FullExchangeAndStop) {
   EXPECT_EQ(engine.read_flag(), "Z");
 }
 
+// A front end that writes the flag in place: the engine may see the file
+// empty first (no command), then the character, which it serves.
+TEST(EngineHandshake, AFlagWrittenInPlaceInTwoStepsIsServed) {
+  ScratchDir dir;
+  write_prescription(dir.file("IN_FM.txt"), 1);
+  EngineProcess engine(dir.path());
+  ASSERT_TRUE(engine.wait_for_flag("0"));
+  for (const char* command : {"1", "3"}) {
+    write_file(dir.file("flag.txt"), "");
+    sleep_seconds(0.1);
+    EXPECT_TRUE(engine.running());
+    write_file(dir.file("flag.txt"), command);
+    ASSERT_TRUE(engine.wait_for_flag(std::string(command) == "1" ? "2" : "0")) << command;
+  }
+  EXPECT_TRUE(file_exists(dir.file("OUT_M.xls")));
+  engine.write_flag("Z");
+  EXPECT_EQ(engine.wait_for_exit(), 0);
+}
+
 TEST(EngineHandshake, JobNumbersWithoutJobAnswerTwoAndLeaveReport) {
   ScratchDir dir;
   write_file(dir.file("OUT_M.xls"), "previous report");
