@@ -8,6 +8,7 @@
 #include "platform/diagnostics.h"
 #include "reports/fan_fit.h"
 #include "reports/path_lengths.h"
+#include "reports/report_columns.h"
 #include "reports/report_file.h"
 #include "reports/report_headings.h"
 #include "reports/scan.h"
@@ -94,7 +95,7 @@ double fan_ray_path(const ChiefRay& chief) {
 }
 
 void write_fan(Report& report, Fan fan, const ChiefRay& chief, double wavelength, int nscan) {
-  report.text(fan == Fan::X ? "U[0]\tX[NUMB-1]\tU[NUMB-1]\tAB\n" : "V[0]\tY[NUMB-1]\tV[NUMB-1]\tAB\n");
+  report.text(fan == Fan::X ? kXFanHeader : kYFanHeader).line_end();
   const optics::RayRecord& ray = model.ray;
   const int image = model.NUMB - 1;
   for (int j = -nscan; j <= nscan; ++j) {

@@ -38,7 +38,8 @@ void measure_rays(const LensSketch& lens, const RayTraceReport& report, Geometry
       for (std::size_t k = 0; k < table.size() && k < n; ++k) {
         if (std::isfinite(table[k].x)) g.reach[k] = std::max(g.reach[k], std::fabs(table[k].x));
         g.z.add(table[k].z);
-        if (reflects(lens.surfaces[k]) && std::isfinite(table[k].z)) g.z.add(2.0 * lens.surfaces[k].vertex_z - table[k].z);
+        if (reflects(lens.surfaces[k]) && std::isfinite(table[k].z))
+          g.z.add(2.0 * lens.surfaces[k].vertex_z - table[k].z);
       }
     }
   }
@@ -227,7 +228,8 @@ int draw_rays(SvgWriter& svg, const LensSketch& lens, const RayTraceReport& repo
       for (const auto& piece : pieces) {
         if (piece.size() < 2) continue;
         svg.polyline(piece, Paint{colours[w], "none", 1.0 + std::min(behind, 4.0) * 1.2, r == 3 ? "5 4" : "", 1.0},
-                     {{"class", "ray"}, {"data-wavelength", std::to_string(wave.number)},
+                     {{"class", "ray"},
+                      {"data-wavelength", std::to_string(wave.number)},
                       {"data-ray", std::to_string(r + 1)}});
       }
     }
@@ -266,7 +268,8 @@ void draw_legend(SvgWriter& svg, const RayTraceReport& report, const std::vector
                  const std::vector<std::string>& colours, const View& v) {
   TextStyle small;
   small.size = 11;
-  const double right_start = v.width - 20.0 - 200.0 * static_cast<double>(std::min<std::size_t>(report.wavelengths.size(), 5));
+  const double right_start = v.width - 20.0 -
+                             200.0 * static_cast<double>(std::min<std::size_t>(report.wavelengths.size(), 5));
   for (std::size_t w = 0; w < report.wavelengths.size(); ++w) {
     const double x0 = right_start + 200.0 * static_cast<double>(w % 5);
     const double y0 = 52.0 + 15.0 * static_cast<double>(w / 5);

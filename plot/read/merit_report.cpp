@@ -53,7 +53,8 @@ MeritRow read_row(ReportCursor& cursor, const MeritReport& report, const std::ve
   std::vector<double> numbers;
   for (std::size_t c = 1; c + 1 < cells.size(); ++c) {
     const bool fixed_column = c < fixed.size();
-    numbers.push_back(number_cell(cursor, cells, c, "the column " + (fixed_column ? fixed[c] : report.variable_names[c - fixed.size()])));
+    numbers.push_back(number_cell(cursor, cells, c,
+                                  "the column " + (fixed_column ? fixed[c] : report.variable_names[c - fixed.size()])));
   }
   const std::size_t spacings = report.spacing_names.size();
   row.spacings.assign(numbers.begin(), numbers.begin() + static_cast<std::ptrdiff_t>(spacings));

@@ -58,7 +58,8 @@ void read_spot_diagram(ReportCursor& cursor, RayTraceWavelength& block) {
   int number = 0;
   int count = 0;
   if (heading.size() != 4 || !ray_trace_heading_number(heading[0], reports::kSpotDiagramSuffix, number) ||
-      number != block.number || !heading[1].empty() || !heading[2].empty() || !parse_report_integer(heading[3], count)) {
+      number != block.number || !heading[1].empty() || !heading[2].empty() ||
+      !parse_report_integer(heading[3], count)) {
     throw cursor.error_here("expected the spot diagram heading of wavelength " + std::to_string(block.number));
   }
   cursor.expect(kSpotHeader, "the spot column header");

@@ -27,7 +27,8 @@ bool fan_heading_wavelength(const std::string& line, double& wavelength_nm) {
   std::string middle;
   if (!heading_middle(line, reports::kWavelength, kFanWavelengthSuffix, middle)) return false;
   // "%E" always prints an exponent, or one of its non-finite forms.
-  const bool exponent_form = middle.find('E') != std::string::npos || middle == "NAN" || middle == "INF" || middle == "-INF";
+  const bool exponent_form = middle.find('E') != std::string::npos || middle == "NAN" || middle == "INF" ||
+                             middle == "-INF";
   return exponent_form && parse_report_number(middle, wavelength_nm);
 }
 

@@ -241,12 +241,9 @@ TEST(FullDisk, KeepsThePreviousReportWholeAndSaysWhy) {
   ScratchDir dir;
   SmallTmpfs disk(dir.path());
   if (!disk.mounted()) GTEST_SKIP() << "cannot mount a small tmpfs: " << disk.why();
-  Sheet sheet;  // job 1 on one plane, about 31,000 spot rows
-  sheet.set(0, 0, "1").set(2, 2, "1").set(2, 3, "100").set(2, 4, "1");
-  sheet.set(1, 12, "2").set(1, 13, "1").set(8, 15, "587.6").set(8, 16, "1");
-  sheet.set(1, 17, "0").set(3, 17, "10").set(8, 17, "1");
-  sheet.set(1, 18, "0").set(3, 18, "0").set(8, 18, "1");
-  sheet.save(dir.file("IN_FM.txt"));
+  Lens lens = control_test::one_plane_lens(1);  // about 31,000 spot rows
+  lens.nscan = 100;
+  save_prescription(dir, lens);
   const std::string previous(20000, 'p');
   write_file(dir.file("OUT_M.xls"), previous);
 

@@ -45,12 +45,9 @@ void PrintTo(const LongJob& job, std::ostream* out) { *out << job.name; }
 const LongJob kLongJobs[] = {
     {"SpotDiagramOfAHundredThousandRings",
      [](const ScratchDir& dir) {
-       Sheet sheet;
-       sheet.set(0, 0, "1").set(2, 2, "1").set(2, 3, "100000").set(2, 4, "1");
-       sheet.set(1, 12, "2").set(1, 13, "1").set(8, 15, "587.6").set(8, 16, "1");
-       sheet.set(1, 17, "0").set(3, 17, "10").set(8, 17, "1");
-       sheet.set(1, 18, "0").set(3, 18, "0").set(8, 18, "1");
-       sheet.save(dir.file("IN_FM.txt"));
+       Lens lens = control_test::one_plane_lens(1);
+       lens.nscan = 100000;
+       save_prescription(dir, lens);
      },
      true},
     {"CurvatureJobOfABillionIterations",

@@ -102,6 +102,8 @@ std::vector<CellCase> cell_cases() {
       {"stray_control_byte", P, 3, 17, "10\x01", Kind::Real, D0, {"\"10\\x01\"", "stray"}},
       {"hexadecimal", P, 3, 17, "0x10", Kind::Real, D0, {"\"0x10\"", "hexadecimal"}},
       {"infinity_text", P, 3, 17, "inf", Kind::Real, D0, {"\"inf\""}},
+      {"long_text_is_cut", P, 3, 17, "12" + std::string(70, 'm'), Kind::Real, D0,
+       {"\"12" + std::string(38, 'm') + "...\"", "unit"}},
       {"settings_count_with_words", S, 2, 2, "5 iterations", Kind::Integer, NITER, {"\"5 iterations\""}},
       {"settings_decimal_comma", S, 1, 15, "0,25", Kind::Real, X00, {"\"0,25\"", "decimal comma"}},
       // What reads as it looks stays silent.
