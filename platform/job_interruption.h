@@ -8,7 +8,7 @@
 // later call says stop until clear_job_stop(), so the loops of a job unwind
 // one after another and the report is dropped (reports/report_file.h).
 //
-// Call from the thread that runs the job only.
+// Safe to call from any thread: one caller at a time runs the check.
 #pragma once
 
 namespace platform {
