@@ -14,9 +14,10 @@ int claim_working_folder() {
   switch (platform::lock_working_folder(&reason)) {
     case platform::FolderLock::Taken: break;
     case platform::FolderLock::HeldByOther:
-      platform::report_problem("the folder \"%s\" is served by another lens-engine or lens-run (it holds \"%s\"); "
-                               "nothing is done",
-                               platform::current_folder().c_str(), platform::kLockFile);
+      platform::report_problem(
+          "the folder \"%s\" is served by another lens-engine or lens-run (it holds \"%s\"); "
+          "nothing is done",
+          platform::current_folder().c_str(), platform::kLockFile);
       return kFolderBusyStatus;
     case platform::FolderLock::Unavailable:
       platform::report_problem("cannot lock \"%s\" in \"%s\": %s; the folder is served without the lock",

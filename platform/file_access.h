@@ -30,8 +30,8 @@ struct FileStamp {
   std::int64_t changed = 0;   // status change (POSIX) or creation (Windows)
 
   bool operator==(const FileStamp& other) const {
-    return exists == other.exists && identity == other.identity && size == other.size &&
-           modified == other.modified && changed == other.changed;
+    return exists == other.exists && identity == other.identity && size == other.size && modified == other.modified &&
+           changed == other.changed;
   }
   bool operator!=(const FileStamp& other) const { return !(*this == other); }
 };

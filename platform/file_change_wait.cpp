@@ -21,8 +21,9 @@ namespace platform {
 
 FileChangeWait::FileChangeWait(const char* name) {
   std::strncpy(name_, name, sizeof name_ - 1);
-  const HANDLE handle = FindFirstChangeNotificationA(
-      ".", FALSE, FILE_NOTIFY_CHANGE_FILE_NAME | FILE_NOTIFY_CHANGE_LAST_WRITE | FILE_NOTIFY_CHANGE_SIZE);
+  const HANDLE handle = FindFirstChangeNotificationA(".", FALSE,
+                                                     FILE_NOTIFY_CHANGE_FILE_NAME | FILE_NOTIFY_CHANGE_LAST_WRITE |
+                                                         FILE_NOTIFY_CHANGE_SIZE);
   if (handle != INVALID_HANDLE_VALUE) handle_ = handle;
 }
 
@@ -47,8 +48,8 @@ FileChangeWait::FileChangeWait(const char* name) {
   std::strncpy(name_, name, sizeof name_ - 1);
   descriptor_ = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
   if (descriptor_ < 0) return;
-  const unsigned events = IN_MODIFY | IN_CLOSE_WRITE | IN_ATTRIB | IN_CREATE | IN_DELETE | IN_MOVED_FROM |
-                          IN_MOVED_TO | IN_DELETE_SELF | IN_MOVE_SELF;
+  const unsigned events = IN_MODIFY | IN_CLOSE_WRITE | IN_ATTRIB | IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO |
+                          IN_DELETE_SELF | IN_MOVE_SELF;
   if (inotify_add_watch(descriptor_, ".", events) < 0) {
     close(descriptor_);
     descriptor_ = -1;
@@ -91,8 +92,7 @@ bool FileChangeWait::wait(int timeout_milliseconds) {
   const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(timeout_milliseconds);
   for (;;) {
     if (drain_events(descriptor_, name_)) return true;
-    const long long left =
-        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    const long long left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
     if (left <= 0) return false;
     pollfd ready = {descriptor_, POLLIN, 0};
     const int result = poll(&ready, 1, static_cast<int>(left));

@@ -28,8 +28,9 @@ void set_reason(const char** reason, const char* text) {
 
 FolderLock lock_working_folder(const char** reason) {
   if (locked) return FolderLock::Taken;
-  const HANDLE file = CreateFileA(kLockFile, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                  nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  const HANDLE file = CreateFileA(kLockFile, GENERIC_READ | GENERIC_WRITE,
+                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_ALWAYS,
+                                  FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) {
     set_reason(reason, windows_error_text(GetLastError()));
     return FolderLock::Unavailable;

@@ -51,8 +51,7 @@ void warn_if_report_is_large(int job) {
   platform::report_problem(
       "job %d will write a report of about %.0f MB (NWAVE %d, NUMB %d, NSCAN %d, NITER %d, NLINE %d, NINNER %d, "
       "NVAR %d); it runs all the same, and a stop request ends it",
-      job, bytes / 1e6, model.NWAVE, model.NUMB, model.NSCAN, model.NITER, model.NLINE, model.NINNER,
-      model.NVAR);
+      job, bytes / 1e6, model.NWAVE, model.NUMB, model.NSCAN, model.NITER, model.NLINE, model.NINNER, model.NVAR);
 }
 
 }  // namespace reports

@@ -67,10 +67,9 @@ inline void write_search_sheets(const test_support::ScratchDir& dir, const Searc
     double curvature, spacing, index;
     const char* tag;
   };
-  const Surface surfaces[12] = {{0, 10, 1.0, ""},     {0.03, 4, 1.6, "V"},  {-0.01, 2, 1.0, ""},
-                                {-0.04, 1.5, 1.62, "V"}, {0.04, 4, 1.0, ""}, {0.01, 3, 1.6, "V"},
-                                {-0.03, 2, 1.0, ""},  {0.02, 3, 1.5, ""},   {-0.02, 30, 1.0, ""},
-                                {0, 1, 1.5, ""},      {0, 5, 1.0, ""},      {0, 0, 1.0, ""}};
+  const Surface surfaces[12] = {{0, 10, 1.0, ""},     {0.03, 4, 1.6, "V"}, {-0.01, 2, 1.0, ""}, {-0.04, 1.5, 1.62, "V"},
+                                {0.04, 4, 1.0, ""},   {0.01, 3, 1.6, "V"}, {-0.03, 2, 1.0, ""}, {0.02, 3, 1.5, ""},
+                                {-0.02, 30, 1.0, ""}, {0, 1, 1.5, ""},     {0, 5, 1.0, ""},     {0, 0, 1.0, ""}};
   for (const Surface& s : surfaces) {
     std::vector<double> index;
     for (int j = 0; j < 3; ++j) index.push_back(s.index > 1 ? s.index + 0.005 * j : s.index);

@@ -40,7 +40,12 @@ std::size_t count_of(const std::string& text, const std::string& part) {
   return count;
 }
 
-bool is_ray_trace_report(const std::string& report) { return report.rfind("\x94\x67\x92\xB7" "1", 0) == 0; }
+bool is_ray_trace_report(const std::string& report) {
+  return report.rfind(
+             "\x94\x67\x92\xB7"
+             "1",
+             0) == 0;
+}
 
 // lens-run on `dir`; its status, with its standard error in `errors`.
 int lens_run(const ScratchDir& dir, std::string& errors) {
@@ -204,13 +209,14 @@ TEST_P(ReadEntries, AreRefusedWithoutBlocking) {
 
 INSTANTIATE_TEST_SUITE_P(
     Folder, ReadEntries,
-    ::testing::Values(
-        ReadEntry{"PrescriptionIsAFifo", "IN_FM.txt", [](const std::string& p) { ASSERT_EQ(mkfifo(p.c_str(), 0644), 0); }},
-        ReadEntry{"PrescriptionLinkedToDevZero", "IN_FM.txt",
-                  [](const std::string& p) { fs::create_symlink("/dev/zero", p); }},
-        ReadEntry{"SettingsIsAFifo", "IN_FM2.txt", [](const std::string& p) { ASSERT_EQ(mkfifo(p.c_str(), 0644), 0); }},
-        ReadEntry{"SettingsLinkedToDevZero", "IN_FM2.txt",
-                  [](const std::string& p) { fs::create_symlink("/dev/zero", p); }}),
+    ::testing::Values(ReadEntry{"PrescriptionIsAFifo", "IN_FM.txt",
+                                [](const std::string& p) { ASSERT_EQ(mkfifo(p.c_str(), 0644), 0); }},
+                      ReadEntry{"PrescriptionLinkedToDevZero", "IN_FM.txt",
+                                [](const std::string& p) { fs::create_symlink("/dev/zero", p); }},
+                      ReadEntry{"SettingsIsAFifo", "IN_FM2.txt",
+                                [](const std::string& p) { ASSERT_EQ(mkfifo(p.c_str(), 0644), 0); }},
+                      ReadEntry{"SettingsLinkedToDevZero", "IN_FM2.txt",
+                                [](const std::string& p) { fs::create_symlink("/dev/zero", p); }}),
     [](const ::testing::TestParamInfo<ReadEntry>& info) { return std::string(info.param.name); });
 
 #endif
@@ -267,8 +273,8 @@ struct RunCase {
 
 TEST(LensRunStatus, SaysWhetherItWroteAReport) {
   const RunCase cases[] = {
-      {"a report written", [](const ScratchDir& d) { control_test::write_one_plane_prescription(d.file("IN_FM.txt"), 1); },
-       0, ""},
+      {"a report written",
+       [](const ScratchDir& d) { control_test::write_one_plane_prescription(d.file("IN_FM.txt"), 1); }, 0, ""},
       {"no prescription", [](const ScratchDir&) {}, 4, "lens-run: no report written: JOB 0"},
       {"job 7", [](const ScratchDir& d) { control_test::write_one_plane_prescription(d.file("IN_FM.txt"), 7); }, 4,
        "lens-run: no report written: JOB 7"},

@@ -51,11 +51,20 @@ const LongJob kLongJobs[] = {
      },
      true},
     {"CurvatureJobOfABillionIterations",
-     [](const ScratchDir& dir) { control_test::write_search_sheets(dir, {2, 0, 0, 1000000000}); }, true},
+     [](const ScratchDir& dir) {
+       control_test::write_search_sheets(dir, {2, 0, 0, 1000000000});
+     },
+     true},
     {"SpacingSearchOfTheLargestCycleCount",
-     [](const ScratchDir& dir) { control_test::write_search_sheets(dir, {6, kLargestCount, 3, 1}); }, true},
+     [](const ScratchDir& dir) {
+       control_test::write_search_sheets(dir, {6, kLargestCount, 3, 1});
+     },
+     true},
     {"OneSpacingSearchOfTheLargestInnerCount",
-     [](const ScratchDir& dir) { control_test::write_search_sheets(dir, {5, 0, kLargestCount, 1}); }, false},
+     [](const ScratchDir& dir) {
+       control_test::write_search_sheets(dir, {5, 0, kLargestCount, 1});
+     },
+     false},
 };
 
 // Starts the engine on the folder and has it begin the job there: it has
@@ -82,8 +91,7 @@ TEST_P(StopByFlag, ZStopsTheJobKeepsThePreviousReportAndEndsTheEngine) {
   EXPECT_EQ(engine.read_flag(), "Z");
   const std::string errors = read_file(engine.stderr_path());
   EXPECT_NE(errors.find("stopped"), std::string::npos) << errors;
-  EXPECT_EQ(errors.find("will write a report of about") != std::string::npos, GetParam().announced_as_large)
-      << errors;
+  EXPECT_EQ(errors.find("will write a report of about") != std::string::npos, GetParam().announced_as_large) << errors;
 }
 
 INSTANTIATE_TEST_SUITE_P(Jobs, StopByFlag, ::testing::ValuesIn(kLongJobs),

@@ -45,8 +45,8 @@ TEST(JobInterruption, TheCheckRunsOncePerPeriodNotOncePerCall) {
     ++calls;
   }
   const auto elapsed = std::chrono::steady_clock::now() - start;
-  const long long periods =
-      std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count() / platform::kStopCheckPeriodMilliseconds;
+  const long long periods = std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count() /
+                            platform::kStopCheckPeriodMilliseconds;
   EXPECT_GE(checks, 1);
   EXPECT_LE(checks, periods + 1);
   EXPECT_GT(calls, checks);
