@@ -70,7 +70,7 @@ FileStamp stamp_file(const char* name) {
   FileStamp stamp;
   if (!GetFileAttributesExA(name, GetFileExInfoStandard, &data)) return stamp;
   stamp.exists = true;
-  stamp.identity = data.dwFileAttributes;
+  stamp.identity = 0;  // not known without opening the file: times and size tell versions apart
   stamp.size = (static_cast<std::uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
   stamp.modified = file_time(data.ftLastWriteTime);
   stamp.changed = file_time(data.ftCreationTime);

@@ -276,6 +276,12 @@ TEST(LensRunStatus, SaysWhetherItWroteAReport) {
       {"a report written",
        [](const ScratchDir& d) { control_test::write_one_plane_prescription(d.file("IN_FM.txt"), 1); }, 0, ""},
       {"no prescription", [](const ScratchDir&) {}, 4, "lens-run: no report written: JOB 0"},
+      {"a folder where the lock file belongs",
+       [](const ScratchDir& d) {
+         control_test::write_one_plane_prescription(d.file("IN_FM.txt"), 1);
+         fs::create_directory(d.file("lens-engine.lock"));
+       },
+       0, "lens-run: cannot lock \"lens-engine.lock\""},
       {"job 7", [](const ScratchDir& d) { control_test::write_one_plane_prescription(d.file("IN_FM.txt"), 7); }, 4,
        "lens-run: no report written: JOB 7"},
       {"report is a folder",
