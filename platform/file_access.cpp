@@ -65,28 +65,52 @@ const char* not_regular_reason(const struct stat& status) {
 
 #ifdef _WIN32
 
-FileStamp stamp_file(const char* name) {
-  WIN32_FILE_ATTRIBUTE_DATA data;
+// The version of an open file: its identity on its volume, size and times.
+FileStamp stamp_of_handle(HANDLE handle) {
+  BY_HANDLE_FILE_INFORMATION information;
   FileStamp stamp;
-  if (!GetFileAttributesExA(name, GetFileExInfoStandard, &data)) return stamp;
+  if (!GetFileInformationByHandle(handle, &information)) return stamp;
   stamp.exists = true;
-  stamp.identity = 0;  // not known without opening the file: times and size tell versions apart
-  stamp.size = (static_cast<std::uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
-  stamp.modified = file_time(data.ftLastWriteTime);
-  stamp.changed = file_time(data.ftCreationTime);
+  stamp.identity = ((static_cast<std::uint64_t>(information.nFileIndexHigh) << 32) | information.nFileIndexLow) ^
+                   (static_cast<std::uint64_t>(information.dwVolumeSerialNumber) << 40);
+  stamp.size = (static_cast<std::uint64_t>(information.nFileSizeHigh) << 32) | information.nFileSizeLow;
+  stamp.modified = file_time(information.ftLastWriteTime);
+  stamp.changed = file_time(information.ftCreationTime);
   return stamp;
 }
 
+// Opened for its attributes only, sharing everything, so that the front end
+// can go on writing, renaming or deleting it meanwhile.
+FileStamp stamp_file(const char* name) {
+  const HANDLE handle = CreateFileA(name, FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                    nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return FileStamp{};
+  const FileStamp stamp = stamp_of_handle(handle);
+  CloseHandle(handle);
+  return stamp;
+}
+
+// A file that another program is replacing at this moment (MoveFileEx) is
+// refused for a moment with "Permission denied": try again briefly.
 std::FILE* open_for_reading(const char* name, const char** reason) {
-  if (!is_regular(name, reason)) return nullptr;
-  std::FILE* file = std::fopen(name, "rb");
-  if (file == nullptr) set_reason(reason, std::strerror(errno));
-  return file;
+  for (int attempt = 0;; ++attempt) {
+    errno = 0;
+    std::FILE* file = is_regular(name, reason) ? std::fopen(name, "rb") : nullptr;
+    if (file != nullptr) return file;
+    if (errno != EACCES || attempt == 25) {
+      if (errno != 0) set_reason(reason, std::strerror(errno));
+      return nullptr;
+    }
+    Sleep(2);
+  }
 }
 
 FirstByte read_first_byte(const char* name, unsigned char& byte, FileStamp* stamp, const char** reason) {
-  if (stamp != nullptr) *stamp = stamp_file(name);
   std::FILE* file = open_for_reading(name, reason);
+  if (stamp != nullptr) {
+    *stamp = file != nullptr ? stamp_of_handle(reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(file))))
+                             : stamp_file(name);
+  }
   if (file == nullptr) return FirstByte::Unreadable;
   const int c = std::fgetc(file);
   const bool failed = std::ferror(file) != 0;
