@@ -9,8 +9,8 @@
 
 namespace optimise {
 
-// Heading line, then the column header: "No", `searched` spacing columns
-// (jobs 5 and 6), the five statistics and "prefix(0)", "prefix(1)", ... for
+// Heading line, then the column header: "No", `searched` (0, 1 or 2)
+// spacing columns, the five statistics and "prefix(0)", "prefix(1)", ... for
 // the NVAR variables, each ended by a tab, and a line end.
 void write_column_header(reports::Report& report, const char* heading, int searched, const char* prefix);
 

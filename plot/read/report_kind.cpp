@@ -1,10 +1,16 @@
 #include "plot/read/report_kind.h"
 
-#include "plot/read/report_columns.h"
 #include "plot/read/report_text.h"
 #include "reports/report_headings.h"
 
 namespace plot {
+
+namespace {
+
+// After the "%E" wavelength of each job-4 heading.
+constexpr const char* kFanWavelengthSuffix = "(nm)";
+
+}  // namespace
 
 int job_number(ReportKind kind) {
   switch (kind) {

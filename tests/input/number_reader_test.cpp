@@ -93,6 +93,8 @@ std::vector<CellCase> cell_cases() {
       {"count_beyond_32_bits", P, 2, 3, "4294967298", Kind::Integer, NSCAN, {"\"4294967298\"", "range"}},
       {"count_with_words", P, 1, 12, " 2 surfaces", Kind::Integer, NUMB, {"\" 2 surfaces\"", "unit"}},
       {"decimal_comma", P, 2, 4, "0,5", Kind::Real, SCANX, {"\"0,5\"", "decimal comma"}},
+      {"comma_separated_line", P, 0, 0, "1,,,", Kind::Integer, JOB, {"\"1,,,\"", "a comma after the number"}},
+      {"utf16_byte_order_mark", P, 3, 17, "\xFF\xFE" "1", Kind::Real, D0, {"\"\\xFF\\xFE1\"", "UTF-16 byte-order mark"}},
       {"quoted_number", P, 2, 17, "\"0.02\"", Kind::Real, CURV0, {"\"\\\"0.02\\\"\"", "quotes"}},
       {"unit", P, 3, 17, "10mm", Kind::Real, D0, {"\"10mm\"", "unit"}},
       {"unit_after_blank", P, 8, 15, "587.6 nm", Kind::Real, WAVE0, {"\"587.6 nm\"", "unit"}},
