@@ -4,6 +4,7 @@
 
 #include "optics/optical_model.h"
 #include "optics/ray_trace.h"
+#include "platform/job_interruption.h"
 #include "reports/ray_table.h"
 #include "reports/report_columns.h"
 #include "reports/report_file.h"
@@ -59,6 +60,7 @@ void write_spot_rows(Report& report) {
   for (long long i = -n; i <= n; ++i) {
     const long long reach = integer_square_root(radius_squared - i * i);
     for (long long j = -reach; j <= reach; ++j) {
+      if (row % 256 == 0 && platform::job_stop_requested()) return;  // the report is then dropped
       start_spot_ray(i, j);
       optics::trace_ray();
       ++row;
@@ -107,6 +109,7 @@ void run_ray_trace_job() {
   const unsigned long long spot_count = count_spot_rays(model.NSCAN);
 
   for (int w = 1; w <= model.NWAVE; ++w) {
+    if (platform::job_stop_requested()) return;  // the report is then dropped
     write_wavelength_label(report, w);
     report.text(kCentralBundleSuffix).line_end();
     optics::load_wavelength(w - 1);
