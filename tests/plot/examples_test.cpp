@@ -87,10 +87,8 @@ INSTANTIATE_TEST_SUITE_P(Examples, BundledExample, ::testing::ValuesIn(kExamples
 // A prescription whose cells do not read as they look: the engine's loader
 // says so, under lens-plot's name, and the pictures are drawn.
 TEST(ToolMessages, TheLoadersWarningsCarryTheToolsName) {
-  const fs::path reference = fs::path(LENS_GOLDEN_DIR) / "j1_text_cells";
   ScratchDir dir;
-  test_support::copy_file((reference / "IN_FM.txt").string(), dir.file("IN_FM.txt"));
-  test_support::copy_file((reference / "expected_OUT_M.xls").string(), dir.file("OUT_M.xls"));
+  copy_reference_case("j1_text_cells", dir);
   const PlotRun run = run_lens_plot(dir.path());
   EXPECT_EQ(run.status, 0) << run.err;
   ASSERT_FALSE(run.err.empty());
@@ -115,8 +113,7 @@ TEST(ReferenceReports, EveryReportDraws) {
     if (!fs::exists(report) || !fs::exists(entry.path() / "IN_FM.txt")) continue;
     SCOPED_TRACE(entry.path().filename().string());
     ScratchDir dir;
-    test_support::copy_file((entry.path() / "IN_FM.txt").string(), dir.file("IN_FM.txt"));
-    test_support::copy_file(report.string(), dir.file("OUT_M.xls"));
+    copy_reference_case(entry.path().filename().string(), dir);
     const PlotRun run = run_lens_plot(dir.path());
     ASSERT_EQ(run.status, 0) << run.err;
     for (const auto& picture : fs::directory_iterator(dir.path())) {
