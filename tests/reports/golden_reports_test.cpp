@@ -51,6 +51,10 @@ TEST_P(GoldenReport, MatchesByteForByte) {
   ADD_FAILURE() << "reports differ in line ends";
 }
 
+// The cases are part of the repository: an empty list is a broken checkout,
+// not a pass.
+TEST(GoldenReports, CasesArePresent) { EXPECT_GE(single_cases().size(), 20u); }
+
 INSTANTIATE_TEST_SUITE_P(Cases, GoldenReport, ::testing::ValuesIn(single_cases()),
                          [](const ::testing::TestParamInfo<std::string>& param_info) { return param_info.param; });
 
