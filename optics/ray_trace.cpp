@@ -9,19 +9,26 @@ SurfaceView model_surfaces() {
                      model.SX,   model.SY,   model.ZV,   model.NCUR};
 }
 
-void trace_segments(const SurfaceView& surfaces, RayRecord& ray, int first_segment) {
-  const int last_segment = surfaces.NUMB < 2 ? -1 : (surfaces.NUMB < kSurfaceCapacity ? surfaces.NUMB - 2 : kSurfaceCapacity - 2);
-  for (int i = first_segment < 0 ? 0 : first_segment; i <= last_segment; ++i) {
-    ray.LFLAG[i] = 0;
-    const int kind = surfaces.KIND[i + 1];
-    if (kind == kIdealLens) {
-      trace_ideal_lens(surfaces, ray, i);
-    } else if (kind == kTiltedPlane) {
-      trace_tilted_plane(surfaces, ray, i);
-    } else {
-      trace_sphere(surfaces, ray, i);
-    }
+int last_segment_of(const SurfaceView& surfaces) {
+  if (surfaces.NUMB < 2) return -1;
+  return surfaces.NUMB < kSurfaceCapacity ? surfaces.NUMB - 2 : kSurfaceCapacity - 2;
+}
+
+void trace_segment(const SurfaceView& surfaces, RayRecord& ray, int i) {
+  ray.LFLAG[i] = 0;
+  const int kind = surfaces.KIND[i + 1];
+  if (kind == kIdealLens) {
+    trace_ideal_lens(surfaces, ray, i);
+  } else if (kind == kTiltedPlane) {
+    trace_tilted_plane(surfaces, ray, i);
+  } else {
+    trace_sphere(surfaces, ray, i);
   }
+}
+
+void trace_segments(const SurfaceView& surfaces, RayRecord& ray, int first_segment) {
+  const int last_segment = last_segment_of(surfaces);
+  for (int i = first_segment < 0 ? 0 : first_segment; i <= last_segment; ++i) trace_segment(surfaces, ray, i);
 }
 
 void trace_ray() { trace_segments(model_surfaces(), model.ray, 0); }

@@ -33,6 +33,12 @@ SurfaceView model_surfaces();
 // the start ray). Entries of earlier segments are left as they are.
 void trace_segments(const SurfaceView& surfaces, RayRecord& ray, int first_segment);
 
+// The last segment a trace computes: NUMB-2 within the capacity, -1 for none.
+int last_segment_of(const SurfaceView& surfaces);
+
+// Segment i alone: LFLAG[i] cleared, then surface i+1 by its kind.
+void trace_segment(const SurfaceView& surfaces, RayRecord& ray, int i);
+
 // Traces the start ray in the model's ray record through the model.
 void trace_ray();
 

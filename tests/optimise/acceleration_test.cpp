@@ -6,12 +6,14 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 
 #include "control/job_dispatch.h"
 #include "optics/optical_model.h"
 #include "optimise/linear_solver.h"
 #include "optimise/step_acceleration.h"
+#include "support/speed_paths.h"
 #include "support/test_support.h"
 
 namespace {
@@ -19,25 +21,34 @@ namespace {
 namespace fs = std::filesystem;
 using namespace test_support;
 
-// Every step of these small cases is spread over all `threads`: one worker
-// per surface trace.
-std::string run_fresh(const ScratchDir& dir, bool prefix_reuse, int threads) {
+// The report and the whole model the job leaves behind (a later command
+// sees the model as it is), on a fresh model.
+struct JobOutcome {
+  std::string report;
+  optics::OpticalModel model;
+  optimise::LinearSystem system;
+};
+
+JobOutcome run_fresh(const ScratchDir& dir, const SpeedPath& path) {
   optics::model = optics::OpticalModel{};
   optimise::linear_system = optimise::LinearSystem{};
-  optimise::step_acceleration = optimise::StepAcceleration{prefix_reuse, threads, 1};
+  use_speed_path(path);
   control::run_requested_job();
-  optimise::step_acceleration = optimise::StepAcceleration{};
-  return read_file(dir.file("OUT_M.xls"));
+  use_default_speed();
+  return JobOutcome{read_file(dir.file("OUT_M.xls")), optics::model, optimise::linear_system};
 }
 
-void expect_same_reports(ScratchDir& dir) {
+void expect_same_outcomes(ScratchDir& dir) {
   dir.enter();
-  const std::string plain = run_fresh(dir, false, 1);
-  ASSERT_FALSE(plain.empty());
-  if (std::getenv("LENS_DUMP_REPORTS")) std::fprintf(stderr, "%s\n", plain.c_str());
-  EXPECT_EQ(run_fresh(dir, true, 1), plain) << "prefix reuse alone";
-  EXPECT_EQ(run_fresh(dir, false, 4), plain) << "threads alone";
-  EXPECT_EQ(run_fresh(dir, true, 5), plain) << "prefix reuse and threads";
+  const JobOutcome plain = run_fresh(dir, kSpeedPaths[0]);
+  ASSERT_FALSE(plain.report.empty());
+  if (std::getenv("LENS_DUMP_REPORTS")) std::fprintf(stderr, "%s\n", plain.report.c_str());
+  for (const SpeedPath& path : kSpeedPaths) {
+    const JobOutcome outcome = run_fresh(dir, path);
+    EXPECT_EQ(outcome.report, plain.report) << path.name;
+    EXPECT_EQ(std::memcmp(&outcome.model, &plain.model, sizeof plain.model), 0) << path.name << ": model";
+    EXPECT_EQ(std::memcmp(&outcome.system, &plain.system, sizeof plain.system), 0) << path.name << ": linear system";
+  }
 }
 
 // Every kind of surface and every kind of label in one system: variables on
@@ -90,7 +101,7 @@ TEST(StepAcceleration, MixedSystemReportsAreIdenticalForEveryOptimisationJob) {
     SCOPED_TRACE("job " + std::to_string(job));
     ScratchDir dir;
     write_mixed_system(dir, job);
-    expect_same_reports(dir);
+    expect_same_outcomes(dir);
   }
 }
 
@@ -109,7 +120,7 @@ TEST(StepAcceleration, ReferenceAndExampleCasesAreIdentical) {
     ScratchDir dir;
     copy_file((source / "IN_FM.txt").string(), dir.file("IN_FM.txt"));
     copy_file((source / "IN_FM2.txt").string(), dir.file("IN_FM2.txt"));
-    expect_same_reports(dir);
+    expect_same_outcomes(dir);
   }
 }
 

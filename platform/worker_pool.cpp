@@ -1,4 +1,4 @@
-#include "optimise/worker_pool.h"
+#include "platform/worker_pool.h"
 
 #include <atomic>
 #include <condition_variable>
@@ -6,7 +6,7 @@
 #include <thread>
 #include <vector>
 
-namespace optimise {
+namespace platform {
 
 namespace {
 
@@ -77,6 +77,29 @@ class WorkerPool {
 
 }  // namespace
 
+int worker_threads = 0;
+long long worker_wake_cost = kWakeCostSurfaces;
+
+int available_workers() {
+  int threads = worker_threads;
+  if (threads <= 0) threads = static_cast<int>(std::thread::hardware_concurrency());
+  if (threads < 1) threads = 1;
+  return threads < kMaxWorkers ? threads : kMaxWorkers;
+}
+
+int workers_worth_waking(long long tasks, long long surfaces_per_task) {
+  if (tasks < 2 || surfaces_per_task < 1) return 1;
+  const long long wake_cost = worker_wake_cost < 1 ? 1 : worker_wake_cost;
+  // Each worker should take over more surfaces than its wake-up costs.
+  const long long per_task = surfaces_per_task;
+  const long long total = tasks > (1LL << 40) / per_task ? (1LL << 40) : tasks * per_task;
+  long long useful = total / wake_cost;
+  if (useful > tasks) useful = tasks;
+  const int available = available_workers();
+  if (useful < 1) return 1;
+  return useful < available ? static_cast<int>(useful) : available;
+}
+
 void run_items_in_parallel(int count, int workers, WorkerTask task, void* context) {
   if (workers > kMaxWorkers) workers = kMaxWorkers;
   if (workers <= 1 || count <= 1) {
@@ -88,4 +111,4 @@ void run_items_in_parallel(int count, int workers, WorkerTask task, void* contex
   pool.run(count, workers, task, context);
 }
 
-}  // namespace optimise
+}  // namespace platform
