@@ -1,6 +1,7 @@
 #include "platform/worker_pool.h"
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
@@ -9,6 +10,22 @@
 namespace platform {
 
 namespace {
+
+// A worker that has just finished keeps watching for the next batch this
+// long before it sleeps: the steps of a job follow each other within
+// microseconds, and a sleeping thread takes tens of them to wake.
+constexpr auto kSpinTime = std::chrono::microseconds(200);
+
+// Spins until done() or kSpinTime has passed; true when done() came first.
+template <typename Done>
+bool spin_until(Done done) {
+  const auto give_up = std::chrono::steady_clock::now() + kSpinTime;
+  for (int round = 0;; ++round) {
+    if (done()) return true;
+    if ((round & 63) == 63 && std::chrono::steady_clock::now() > give_up) return false;
+    std::this_thread::yield();
+  }
+}
 
 class WorkerPool {
  public:
@@ -32,32 +49,40 @@ class WorkerPool {
     count_ = count;
     next_.store(0);
     helpers_ = workers - 1;
-    busy_ = helpers_;
-    ++generation_;
+    busy_.store(helpers_);
+    generation_.fetch_add(1);
     lock.unlock();
     start_.notify_all();
-    work(0);
+    work(0, task, context, count);
+    if (spin_until([this] { return busy_.load() == 0; })) {
+      lock.lock();  // pairs with the helpers' last writes
+      return;
+    }
     lock.lock();
-    done_.wait(lock, [this] { return busy_ == 0; });
+    done_.wait(lock, [this] { return busy_.load() == 0; });
   }
 
  private:
-  void work(int worker) {
-    for (int item = next_.fetch_add(1); item < count_; item = next_.fetch_add(1)) task_(item, worker, context_);
+  void work(int worker, WorkerTask task, void* context, int count) {
+    for (int item = next_.fetch_add(1); item < count; item = next_.fetch_add(1)) task(item, worker, context);
   }
 
   void serve(int index) {
     long seen = 0;
-    std::unique_lock<std::mutex> lock(mutex_);
     for (;;) {
-      start_.wait(lock, [&] { return stopping_ || generation_ != seen; });
+      spin_until([&] { return generation_.load() != seen; });
+      std::unique_lock<std::mutex> lock(mutex_);
+      start_.wait(lock, [&] { return stopping_ || generation_.load() != seen; });
       if (stopping_) return;
-      seen = generation_;
+      seen = generation_.load();
       if (index > helpers_) continue;  // not asked to help this time
+      const WorkerTask task = task_;
+      void* const context = context_;
+      const int count = count_;
       lock.unlock();
-      work(index);
+      work(index, task, context, count);
       lock.lock();
-      if (--busy_ == 0) done_.notify_one();
+      if (busy_.fetch_sub(1) == 1) done_.notify_one();
     }
   }
 
@@ -70,8 +95,8 @@ class WorkerPool {
   int count_ = 0;
   std::atomic<int> next_{0};
   int helpers_ = 0;
-  int busy_ = 0;
-  long generation_ = 0;
+  std::atomic<int> busy_{0};
+  std::atomic<long> generation_{0};
   bool stopping_ = false;
 };
 

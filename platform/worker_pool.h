@@ -16,11 +16,12 @@ extern int worker_threads;
 // The thread count that `worker_threads` stands for here (1..kMaxWorkers).
 int available_workers();
 
-// Waking a sleeping worker and waiting for it costs about as much as tracing
-// this many ray-surfaces (measured by bench/worker_pool_benchmark on the
-// machine of docs/performance.md); a worker is worth waking only for more
-// work than that.
-constexpr long long kWakeCostSurfaces = 600;
+// Handing a batch to a worker that is still watching for one (a worker
+// watches for 200 microseconds after its last batch, then sleeps) and
+// collecting its part costs about as much as tracing this many ray-surfaces,
+// as measured by bench/speed_gains_benchmark on the machine of
+// docs/performance.md: a worker is worth adding only for more work than that.
+constexpr long long kWakeCostSurfaces = 64;
 
 // The wake-up cost the choice below assumes (tests set 1 to spread every
 // small job over all threads).
