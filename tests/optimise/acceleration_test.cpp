@@ -1,6 +1,7 @@
-// Prefix reuse and parallel rays must not change a single byte of any
-// optimisation report: every case runs once on the plain sequential path and
-// once accelerated on several threads, each on a fresh model.
+// No speed-up may change a single byte of any report, nor of the model and
+// the linear system a job leaves behind (a later command sees them): every
+// case runs on the reference path and on every other path, each on a fresh
+// model.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -20,36 +21,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace test_support;
-
-// The report and the whole model the job leaves behind (a later command
-// sees the model as it is), on a fresh model.
-struct JobOutcome {
-  std::string report;
-  optics::OpticalModel model;
-  optimise::LinearSystem system;
-};
-
-JobOutcome run_fresh(const ScratchDir& dir, const SpeedPath& path) {
-  optics::model = optics::OpticalModel{};
-  optimise::linear_system = optimise::LinearSystem{};
-  use_speed_path(path);
-  control::run_requested_job();
-  use_default_speed();
-  return JobOutcome{read_file(dir.file("OUT_M.xls")), optics::model, optimise::linear_system};
-}
-
-void expect_same_outcomes(ScratchDir& dir) {
-  dir.enter();
-  const JobOutcome plain = run_fresh(dir, kSpeedPaths[0]);
-  ASSERT_FALSE(plain.report.empty());
-  if (std::getenv("LENS_DUMP_REPORTS")) std::fprintf(stderr, "%s\n", plain.report.c_str());
-  for (const SpeedPath& path : kSpeedPaths) {
-    const JobOutcome outcome = run_fresh(dir, path);
-    EXPECT_EQ(outcome.report, plain.report) << path.name;
-    EXPECT_EQ(std::memcmp(&outcome.model, &plain.model, sizeof plain.model), 0) << path.name << ": model";
-    EXPECT_EQ(std::memcmp(&outcome.system, &plain.system, sizeof plain.system), 0) << path.name << ": linear system";
-  }
-}
 
 // Every kind of surface and every kind of label in one system: variables on
 // the first and the last optimised surface (for curvatures the first that
@@ -101,7 +72,7 @@ TEST(StepAcceleration, MixedSystemReportsAreIdenticalForEveryOptimisationJob) {
     SCOPED_TRACE("job " + std::to_string(job));
     ScratchDir dir;
     write_mixed_system(dir, job);
-    expect_same_outcomes(dir);
+    EXPECT_FALSE(expect_same_outcomes(dir).empty());
   }
 }
 
@@ -110,7 +81,7 @@ TEST(StepAcceleration, ReferenceAndExampleCasesAreIdentical) {
   for (const char* root : {LENS_GOLDEN_DIR, LENS_SOURCE_DIR "/examples"}) {
     if (!fs::exists(root)) continue;
     for (const auto& entry : fs::directory_iterator(root)) {
-      if (fs::exists(entry.path() / "IN_FM2.txt") && fs::exists(entry.path() / "IN_FM.txt")) cases.push_back(entry.path());
+      if (fs::exists(entry.path() / "IN_FM.txt")) cases.push_back(entry.path());
     }
   }
   std::sort(cases.begin(), cases.end());
@@ -119,7 +90,7 @@ TEST(StepAcceleration, ReferenceAndExampleCasesAreIdentical) {
     SCOPED_TRACE(source.string());
     ScratchDir dir;
     copy_file((source / "IN_FM.txt").string(), dir.file("IN_FM.txt"));
-    copy_file((source / "IN_FM2.txt").string(), dir.file("IN_FM2.txt"));
+    if (fs::exists(source / "IN_FM2.txt")) copy_file((source / "IN_FM2.txt").string(), dir.file("IN_FM2.txt"));
     expect_same_outcomes(dir);
   }
 }

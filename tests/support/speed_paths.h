@@ -3,9 +3,20 @@
 // job over its threads (a wake-up cost of one surface).
 #pragma once
 
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "control/job_dispatch.h"
 #include "optics/lane_trace.h"
+#include "optics/optical_model.h"
+#include "optimise/linear_solver.h"
 #include "optimise/step_acceleration.h"
 #include "platform/worker_pool.h"
+#include "support/test_support.h"
 
 namespace test_support {
 
@@ -35,6 +46,38 @@ inline void use_speed_path(const SpeedPath& path) {
 inline void use_default_speed() {
   optimise::use_every_speed_up(0);
   platform::worker_wake_cost = platform::kWakeCostSurfaces;
+}
+
+// The report and the whole model the job leaves behind (a later command
+// sees the model as it is), on a fresh model.
+struct JobOutcome {
+  std::string report;
+  optics::OpticalModel model;
+  optimise::LinearSystem system;
+};
+
+inline JobOutcome run_fresh(const ScratchDir& dir, const SpeedPath& path) {
+  optics::model = optics::OpticalModel{};
+  optimise::linear_system = optimise::LinearSystem{};
+  use_speed_path(path);
+  control::run_requested_job();
+  use_default_speed();
+  return JobOutcome{read_file(dir.file("OUT_M.xls")), optics::model, optimise::linear_system};
+}
+
+// Runs the job of the prescription in `dir` on every path; each must give
+// the reference path's report, model and linear system. Returns that report.
+inline std::string expect_same_outcomes(ScratchDir& dir) {
+  dir.enter();
+  const JobOutcome plain = run_fresh(dir, kSpeedPaths[0]);
+  if (std::getenv("LENS_DUMP_REPORTS")) std::fprintf(stderr, "%s\n", plain.report.c_str());
+  for (const SpeedPath& path : kSpeedPaths) {
+    const JobOutcome outcome = run_fresh(dir, path);
+    EXPECT_EQ(outcome.report, plain.report) << path.name;
+    EXPECT_EQ(std::memcmp(&outcome.model, &plain.model, sizeof plain.model), 0) << path.name << ": model";
+    EXPECT_EQ(std::memcmp(&outcome.system, &plain.system, sizeof plain.system), 0) << path.name << ": linear system";
+  }
+  return plain.report;
 }
 
 }  // namespace test_support
