@@ -21,7 +21,7 @@
 #include "optics/optical_model.h"
 #include "optics/ray_trace.h"
 #include "optimise/gauss_newton_step.h"
-#include "optimise/linear_solver.h"
+#include "numerics/linear_solver.h"
 #include "optimise/step_acceleration.h"
 #include "speed_setting.h"
 
@@ -58,7 +58,7 @@ double index_at(const Element& e, int w) {
 
 void build_mid_size_system() {
   model = optics::OpticalModel{};
-  optimise::linear_system = optimise::LinearSystem{};
+  numerics::linear_system = numerics::LinearSystem{};
   model.NUMB = 2 + 2 * 9;
   model.NWAVE = kWavelengths;
   const double waves[kWavelengths] = {486.1, 587.6, 656.3};
@@ -151,7 +151,7 @@ void BM_CurvatureStep(benchmark::State& state, bench::SpeedSetting acceleration)
   fill_work(work);
   bench::apply(acceleration);
   optimise::gauss_newton_curvature_step(work);
-  if (!std::isfinite(model.E) || !std::isfinite(optimise::linear_system.SOL[model.NVAR])) {
+  if (!std::isfinite(model.E) || !std::isfinite(numerics::linear_system.SOL[model.NVAR])) {
     bench::apply(bench::kAllCores);
     state.SkipWithError("the benchmark step is not finite");
     return;
@@ -183,7 +183,7 @@ std::vector<double> step_results(bench::SpeedSetting acceleration) {
   optimise::gauss_newton_curvature_step(work);
   bench::apply(bench::kAllCores);
   std::vector<double> out = {model.E, model.Xa, model.Xs, model.Ya, model.Ys};
-  for (int t = 1; t <= model.NVAR; ++t) out.push_back(optimise::linear_system.SOL[t]);
+  for (int t = 1; t <= model.NVAR; ++t) out.push_back(numerics::linear_system.SOL[t]);
   return out;
 }
 

@@ -8,8 +8,9 @@ using JobOperation = void (*)();
 // The operation for JOB 1..6; null for any other value.
 JobOperation job_for(int job);
 
-// Loads the prescription and runs the job it names: all that command "1"
-// does before it answers.
+// Loads the prescription, then for an optimisation job the settings, and
+// runs the job the prescription names: all that command "1" does before it
+// answers. The jobs themselves load nothing.
 void run_requested_job();
 
 }  // namespace control

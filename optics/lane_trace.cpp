@@ -1,7 +1,7 @@
 // The lockstep trace. Each function below is the segment of the same name in
-// ray_trace.cpp, sphere_surface.cpp, tilted_plane.cpp or refraction.cpp,
-// statement for statement, with every statement done for lanes 0..L-1 in
-// turn; where a statement calls the math library, consecutive lanes call it
+// ray_trace.cpp, ideal_lens.cpp, sphere_surface.cpp, tilted_plane.cpp or
+// refraction.cpp, statement for statement, with every statement done for
+// lanes 0..L-1 in turn; where a statement calls the math library, consecutive lanes call it
 // back to back, and those calls overlap.
 #include "optics/lane_trace.h"
 
@@ -30,7 +30,6 @@ void ideal_lens_lanes(const Lanes<L>& lanes, int i) {
   double u[L];
   double v[L];
   for (int l = 0; l < L; ++l) f[l] = lanes.s[l]->D[i];
-  for (int l = 0; l < L; ++l) lanes.r[l]->LFLAG[i] = 2;
   for (int l = 0; l < L; ++l) x[l] = -(std::sin(lanes.r[l]->U[i]) * f[l]);
   for (int l = 0; l < L; ++l) y[l] = -(std::sin(lanes.r[l]->V[i]) * f[l]);
   for (int l = 0; l < L; ++l) u[l] = std::asin(lanes.r[l]->X[i] / f[l]);
@@ -231,20 +230,18 @@ void trace_lanes_of(const LaneSet& set, int first_segment) {
   }
   const int last_segment = last_segment_of(*lanes.s[0]);
   for (int i = first_segment < 0 ? 0 : first_segment; i <= last_segment; ++i) {
-    const int kind = lanes.s[0]->KIND[i + 1];
+    const SurfaceKind kind = surface_kind(lanes.s[0]->KIND[i + 1]);
     bool same_kind = true;
-    for (int l = 1; l < L; ++l) same_kind = same_kind && lanes.s[l]->KIND[i + 1] == kind;
+    for (int l = 1; l < L; ++l) same_kind = same_kind && surface_kind(lanes.s[l]->KIND[i + 1]) == kind;
     if (!same_kind) {
       for (int l = 0; l < L; ++l) trace_segment(*lanes.s[l], *lanes.r[l], i);
       continue;
     }
-    for (int l = 0; l < L; ++l) lanes.r[l]->LFLAG[i] = 0;
-    if (kind == kIdealLens) {
-      ideal_lens_lanes<L>(lanes, i);
-    } else if (kind == kTiltedPlane) {
-      tilted_plane_lanes<L>(lanes, i);
-    } else {
-      sphere_lanes<L>(lanes, i);
+    for (int l = 0; l < L; ++l) lanes.r[l]->LFLAG[i] = has_optical_path(kind) ? kSegmentWithPath : kSegmentWithoutPath;
+    switch (kind) {
+      case SurfaceKind::Sphere: sphere_lanes<L>(lanes, i); break;
+      case SurfaceKind::IdealLens: ideal_lens_lanes<L>(lanes, i); break;
+      case SurfaceKind::TiltedPlane: tilted_plane_lanes<L>(lanes, i); break;
     }
   }
 }

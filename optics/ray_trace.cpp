@@ -1,7 +1,5 @@
 #include "optics/ray_trace.h"
 
-#include <cmath>
-
 namespace optics {
 
 SurfaceView model_surfaces() {
@@ -15,14 +13,12 @@ int last_segment_of(const SurfaceView& surfaces) {
 }
 
 void trace_segment(const SurfaceView& surfaces, RayRecord& ray, int i) {
-  ray.LFLAG[i] = 0;
-  const int kind = surfaces.KIND[i + 1];
-  if (kind == kIdealLens) {
-    trace_ideal_lens(surfaces, ray, i);
-  } else if (kind == kTiltedPlane) {
-    trace_tilted_plane(surfaces, ray, i);
-  } else {
-    trace_sphere(surfaces, ray, i);
+  const SurfaceKind kind = surface_kind(surfaces.KIND[i + 1]);
+  ray.LFLAG[i] = has_optical_path(kind) ? kSegmentWithPath : kSegmentWithoutPath;
+  switch (kind) {
+    case SurfaceKind::Sphere: trace_sphere(surfaces, ray, i); break;
+    case SurfaceKind::IdealLens: trace_ideal_lens(surfaces, ray, i); break;
+    case SurfaceKind::TiltedPlane: trace_tilted_plane(surfaces, ray, i); break;
   }
 }
 
@@ -32,17 +28,5 @@ void trace_segments(const SurfaceView& surfaces, RayRecord& ray, int first_segme
 }
 
 void trace_ray() { trace_segments(model_surfaces(), model.ray, 0); }
-
-// An aberration-free lens of focal length f = D[i]: the new height follows
-// the sine of the old angle, the sine of the new angle the old height.
-void trace_ideal_lens(const SurfaceView& surfaces, RayRecord& ray, int i) {
-  const double f = surfaces.D[i];
-  ray.LFLAG[i] = 2;
-  ray.X[i + 1] = -(std::sin(ray.U[i]) * f);
-  ray.Y[i + 1] = -(std::sin(ray.V[i]) * f);
-  ray.U[i + 1] = std::asin(ray.X[i] / f);
-  ray.V[i + 1] = std::asin(ray.Y[i] / f);
-  ray.Z[i + 1] = surfaces.ZV[i];
-}
 
 }  // namespace optics

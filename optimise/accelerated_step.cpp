@@ -26,7 +26,7 @@ using optics::model;
 
 namespace {
 
-constexpr int kMaxStates = 1 + 2 * kMaxEquations;
+constexpr int kMaxStates = 1 + 2 * numerics::kMaxEquations;
 constexpr int kMaxItems = optics::kMaxWavelengths * optics::kMaxRays;
 
 // The model array (and for spacings the vertex positions) of every trace of
@@ -46,10 +46,10 @@ struct RayItem {
 
 struct ItemResult {
   Residuals residuals;
-  double JX[kSystemCapacity];
-  double JY[kSystemCapacity];
-  double JU[kSystemCapacity];
-  double JV[kSystemCapacity];
+  double JX[numerics::kSystemCapacity];
+  double JY[numerics::kSystemCapacity];
+  double JU[numerics::kSystemCapacity];
+  double JV[numerics::kSystemCapacity];
 };
 
 struct WorkerScratch {

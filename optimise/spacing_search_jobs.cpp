@@ -1,10 +1,9 @@
 #include "optimise/spacing_search_jobs.h"
 
-#include "input/settings_loader.h"
 #include "optics/optical_model.h"
 #include "optimise/design_variables.h"
 #include "optimise/gauss_newton_step.h"
-#include "optimise/optimisation_jobs.h"
+#include "optimise/optimisation_report.h"
 #include "platform/diagnostics.h"
 #include "reports/report_file.h"
 #include "reports/report_headings.h"
@@ -12,7 +11,6 @@
 namespace optimise {
 
 using optics::model;
-using reports::NumberFormat;
 
 namespace {
 
@@ -22,10 +20,7 @@ bool names_a_spacing(int index) { return index >= 0 && index < optics::kSurfaceC
 // spacing table, in which case no cycle may run.
 bool start_search_report(reports::Report& report, const char* heading, const char* columns, int searched) {
   report.create();
-  report.text(heading).line_end();
-  report.text(columns);
-  write_variable_labels(report, "1/R");
-  report.line_end();
+  write_column_header(report, heading, columns, "1/R");
   const int indices[2] = {model.DI1, model.DI2};
   for (int i = 0; i < searched; ++i) {
     if (!names_a_spacing(indices[i])) {
@@ -79,7 +74,6 @@ void two_spacing_newton_step(const double G[5][5], double h, double& d1, double&
 }
 
 void run_one_spacing_search_job() {
-  input::load_settings();
   report_links_outside_system();
   const double s = model.DSTEP;
   const double h = 2 * s;
@@ -104,16 +98,13 @@ void run_one_spacing_search_job() {
     }
     one_spacing_newton_step(E, h, model.D[di1]);
 
-    report.integer(n).tab().number(NumberFormat::Exponent, model.D[di1]).tab();
-    write_step_statistics(report);
-    write_variable_values(report, WORK, NumberFormat::General);
-    report.line_end();
+    const double searched[1] = {model.D[di1]};
+    write_search_row(report, n, searched, 1, WORK);
   }
   report.close();
 }
 
 void run_two_spacing_search_job() {
-  input::load_settings();
   report_links_outside_system();
   const double s = model.DSTEP;
   const double h = 2 * s;
@@ -141,11 +132,8 @@ void run_two_spacing_search_job() {
     }
     two_spacing_newton_step(G, h, model.D[di1], model.D[di2]);
 
-    report.integer(n).tab().number(NumberFormat::Exponent, model.D[di1]).tab();
-    report.number(NumberFormat::Exponent, model.D[di2]).tab();
-    write_step_statistics(report);
-    write_variable_values(report, WORK, NumberFormat::General);
-    report.line_end();
+    const double searched[2] = {model.D[di1], model.D[di2]};
+    write_search_row(report, n, searched, 2, WORK);
   }
   report.close();
 }

@@ -5,7 +5,7 @@
 #include "optics/optical_model.h"
 #include "optics/lane_trace.h"
 #include "optics/ray_trace.h"
-#include "optimise/linear_solver.h"
+#include "numerics/linear_solver.h"
 #include "platform/diagnostics.h"
 #include "platform/worker_pool.h"
 #include "reports/fan_fit.h"
@@ -19,8 +19,6 @@ namespace reports {
 using optics::model;
 
 namespace {
-
-constexpr int kAngleScan = 2;
 
 enum class Fan { X, Y };
 
@@ -48,7 +46,8 @@ ChiefRay trace_chief_ray() {
   return ChiefRay{sum_of_paths(model.OPL, model.NUMB - 2), ray.X[image], ray.Y[image]};
 }
 
-// Replaces exactly one start value of the chief ray by its scanned value.
+// Replaces exactly one start value of the chief ray by its scanned value:
+// an angle for kAngleScan, a position for every other code.
 void start_fan_ray(optics::RayRecord& ray, Fan fan, int j, int nscan) {
   if (model.SCANMODE == kAngleScan) {
     if (fan == Fan::X) {
@@ -70,12 +69,13 @@ void start_fan_ray(optics::RayRecord& ray, Fan fan, int j, int nscan) {
 }
 
 // The path of the fan ray just traced up to surface NUMB-2, then a plain
-// geometric leg to the chief image point in x and y at this ray's own z.
+// geometric leg to the chief image point in x and y at this ray's own z,
+// where the image surface is one the optical path reaches.
 double fan_ray_path(const ChiefRay& chief, const optics::RayRecord& ray, const double* OPL) {
   const int image = model.NUMB - 1;
   const int before = model.NUMB - 2;
   double path = sum_of_paths(OPL, model.NUMB - 3);
-  if (model.KIND[image] != optics::kIdealLens) {
+  if (optics::has_optical_path(optics::surface_kind(model.KIND[image]))) {
     const double dx = chief.image_x - ray.X[before];
     const double dy = chief.image_y - ray.Y[before];
     const double dz = ray.Z[image] - ray.Z[before];
@@ -187,7 +187,7 @@ void write_fan(Report& report, Fan fan, const ChiefRay& chief, double wavelength
   }
   fit_fan_polynomial(nscan);
   for (int m = 0; m <= 6; ++m) {
-    report.integer(m).text(kOrder).tab().number(NumberFormat::Exponent, optimise::linear_system.SOL[m + 1]).line_end();
+    report.integer(m).text(kOrder).tab().number(NumberFormat::Exponent, numerics::linear_system.SOL[m + 1]).line_end();
   }
   report.text("\n\n");
 }

@@ -3,12 +3,12 @@
 #include <cmath>
 
 #include "optics/optical_model.h"
-#include "optimise/linear_solver.h"
+#include "numerics/linear_solver.h"
 
 namespace reports {
 
 using optics::model;
-using optimise::linear_system;
+using numerics::linear_system;
 
 void fit_fan_polynomial(int nscan) {
   linear_system.NEQ = 7;
@@ -28,7 +28,7 @@ void fit_fan_polynomial(int nscan) {
     linear_system.B[j] = T[j - 1];
     for (int k = 1; k <= 7; ++k) linear_system.A[j][k] = S[j + k - 2];
   }
-  optimise::solve_linear_system();
+  numerics::solve_linear_system();
 }
 
 }  // namespace reports

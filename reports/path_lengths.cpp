@@ -22,7 +22,7 @@ void compute_path_lengths_of(const optics::RayRecord& ray, double* OPL) {
     if (model.NCUR[k + 1] < 0) {
       // The trace stored Z[k+1] mirrored about ZV[k]; undo that.
       OPL[k] = (2 * model.ZV[k] - ray.Z[k + 1] - ray.Z[k]) * n * f;
-    } else if (ray.LFLAG[k] == 2) {
+    } else if (ray.LFLAG[k] == optics::kSegmentWithoutPath) {
       OPL[k] = 0;
     } else {
       OPL[k] = (ray.Z[k + 1] - ray.Z[k]) * n * f;

@@ -16,9 +16,6 @@ using optics::model;
 
 namespace {
 
-constexpr int kPositionScan = 1;
-constexpr int kAngleScan = 2;
-
 void start_ray(double x, double y, double u, double v) {
   model.ray.X[0] = x;
   model.ray.Y[0] = y;
@@ -28,7 +25,8 @@ void start_ray(double x, double y, double u, double v) {
 
 void start_central_ray() { start_ray(model.X0[0], model.Y0[0], model.U0[0], model.V0[0]); }
 
-// Ray 2 (sign +1) or ray 3 (sign -1): the edge of the scan in x or in U.
+// Ray 2 (sign +1) or ray 3 (sign -1): the edge of the scan in x, or in U for
+// every code but kPositionScan.
 void start_edge_ray(int sign) {
   start_central_ray();
   if (model.SCANMODE == kPositionScan) {

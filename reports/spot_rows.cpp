@@ -14,9 +14,6 @@ using optics::model;
 
 namespace {
 
-constexpr int kPositionScan = 1;
-constexpr int kAngleScan = 2;
-
 // A run of consecutive spot rows, traced and formatted by one worker.
 struct SpotBlock {
   long long i;  // the first ray of the block
@@ -146,6 +143,7 @@ void write_spot_rows_in_blocks(Report& report) {
 
 }  // namespace
 
+// A code that is neither scan leaves every spot ray on the central ray.
 void start_spot_ray(optics::RayRecord& ray, long long i, long long j) {
   double x = model.X0[0];
   double y = model.Y0[0];

@@ -12,7 +12,7 @@
 
 #include "control/job_dispatch.h"
 #include "optics/optical_model.h"
-#include "optimise/linear_solver.h"
+#include "numerics/linear_solver.h"
 #include "optimise/step_acceleration.h"
 #include "support/speed_paths.h"
 #include "support/test_support.h"

@@ -20,7 +20,7 @@
 namespace {
 
 using optics::model;
-using optimise::linear_system;
+using numerics::linear_system;
 using optimise_test::same_bits;
 using optimise_test::TestRay;
 

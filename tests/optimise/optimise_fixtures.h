@@ -14,7 +14,7 @@
 #include "control/job_dispatch.h"
 #include "input/prescription_loader.h"
 #include "optics/optical_model.h"
-#include "optimise/linear_solver.h"
+#include "numerics/linear_solver.h"
 #include "support/test_support.h"
 
 namespace optimise_test {
@@ -56,7 +56,7 @@ struct OptimiserSettings {
 // Clears the whole model and the linear system, as at process start.
 inline void reset_engine_state() {
   optics::model = optics::OpticalModel{};
-  optimise::linear_system = optimise::LinearSystem{};
+  numerics::linear_system = numerics::LinearSystem{};
 }
 
 // Puts the system and the settings into the model as the two loaders would,

@@ -53,6 +53,10 @@ TEST_P(BundledExample, DrawsItsJobsPictures) {
     if (!doc.ok()) continue;
     const CoordinateScan scan = scan_coordinates(*doc.root);
     EXPECT_GT(scan.numbers, 100) << name;
+    // A Japanese font is named, so that Japanese text shows where one is installed.
+    const std::string* fonts = doc.root->attribute("font-family");
+    ASSERT_NE(fonts, nullptr) << name;
+    EXPECT_NE(fonts->find("Noto Sans CJK JP"), std::string::npos) << *fonts;
     EXPECT_TRUE(scan.bad.empty()) << name << ": " << (scan.bad.empty() ? "" : scan.bad.front());
     const auto captions = doc.root->find_all("text", "caption");
     ASSERT_FALSE(captions.empty()) << name;
@@ -64,6 +68,14 @@ TEST_P(BundledExample, DrawsItsJobsPictures) {
       }
     }
     EXPECT_TRUE(counted) << name << " has no caption counting what was left out";
+  }
+
+  // The same report gives the same bytes.
+  std::vector<std::string> first;
+  for (const auto& name : c.pictures) first.push_back(test_support::read_file(dir.file(name)));
+  ASSERT_EQ(run_lens_plot(dir.path()).status, 0);
+  for (std::size_t i = 0; i < c.pictures.size(); ++i) {
+    EXPECT_EQ(test_support::read_file(dir.file(c.pictures[i])), first[i]) << c.pictures[i];
   }
 }
 

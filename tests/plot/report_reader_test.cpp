@@ -4,7 +4,8 @@
 
 #include <cmath>
 
-#include "plot/report_reader.h"
+#include "plot/read/report_kind.h"
+#include "plot/read/report_text.h"
 #include "reports/report_headings.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <filesystem>
 
 #include "optics/optical_model.h"
-#include "optimise/linear_solver.h"
+#include "numerics/linear_solver.h"
 #include "reports/aberration_job.h"
 #include "reports/ray_trace_job.h"
 #include "reports/report_file.h"
@@ -128,9 +128,9 @@ struct ModelState {
   double ZV[optics::kSurfaceCapacity];
   double OPL[optics::kSurfaceCapacity];
   double ABV[optics::kSurfaceCapacity];
-  double SOL[optimise::kSystemCapacity];
-  double B[optimise::kSystemCapacity];
-  double A7[optimise::kSystemCapacity];
+  double SOL[numerics::kSystemCapacity];
+  double B[numerics::kSystemCapacity];
+  double A7[numerics::kSystemCapacity];
 };
 
 ModelState capture_state() {
@@ -140,9 +140,9 @@ ModelState capture_state() {
   std::memcpy(s.ZV, optics::model.ZV, sizeof s.ZV);
   std::memcpy(s.OPL, optics::model.OPL, sizeof s.OPL);
   std::memcpy(s.ABV, optics::model.ABV, sizeof s.ABV);
-  std::memcpy(s.SOL, optimise::linear_system.SOL, sizeof s.SOL);
-  std::memcpy(s.B, optimise::linear_system.B, sizeof s.B);
-  std::memcpy(s.A7, optimise::linear_system.A[7], sizeof s.A7);
+  std::memcpy(s.SOL, numerics::linear_system.SOL, sizeof s.SOL);
+  std::memcpy(s.B, numerics::linear_system.B, sizeof s.B);
+  std::memcpy(s.A7, numerics::linear_system.A[7], sizeof s.A7);
   return s;
 }
 

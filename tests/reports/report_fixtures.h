@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "optics/optical_model.h"
-#include "optimise/linear_solver.h"
+#include "numerics/linear_solver.h"
 #include "support/test_support.h"
 
 namespace report_fixtures {
@@ -34,7 +34,7 @@ constexpr int kIdeal = 1;
 // 0..n-1 and one wavelength column per entry of `waves` (weight 1).
 inline void load_system(const std::vector<Surface>& surfaces, const std::vector<double>& waves = {587.6}) {
   optics::model = optics::OpticalModel{};
-  optimise::linear_system = optimise::LinearSystem{};
+  numerics::linear_system = numerics::LinearSystem{};
   optics::OpticalModel& m = optics::model;
   m.NUMB = static_cast<int>(surfaces.size());
   m.NWAVE = static_cast<int>(waves.size());

@@ -22,7 +22,6 @@ Checked on the way:
 
 import argparse
 import math
-import os
 import re
 import shutil
 import subprocess
@@ -32,7 +31,9 @@ from pathlib import Path
 
 sys.dont_write_bytecode = True  # keep the source folder clean
 sys.path.insert(0, str(Path(__file__).resolve().parent))
+sys.path.insert(0, str(Path(__file__).resolve().parents[2] / 'tools'))
 import odf_sheet  # noqa: E402
+from lens_soffice import find_soffice, run_soffice  # noqa: E402
 
 # Cells of the prescription sheet (column, row).
 JOB = (0, 0)
@@ -289,11 +290,10 @@ def run(command, problems, what):
 
 def save_as_ods(workbook, work, problems):
     """Saves WORKBOOK as .ods beside it with LibreOffice, as a designer would."""
-    profile = (work / 'profile-save-as').resolve().as_uri()
-    env = dict(os.environ, LC_ALL='C.UTF-8')
-    subprocess.run([shutil.which('soffice'), '-env:UserInstallation=' + profile, '--headless',
-                    '--norestore', '--convert-to', 'ods', '--outdir', str(workbook.parent), str(workbook)],
-                   stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, env=env)
+    folder = work / 'save-as'
+    folder.mkdir(exist_ok=True)
+    run_soffice(find_soffice(), folder,
+                ['--convert-to', 'ods', '--outdir', str(workbook.parent.resolve()), str(workbook.resolve())])
     if not workbook.with_suffix('.ods').is_file():
         problems.append('LibreOffice did not save %s as .ods' % workbook.name)
 

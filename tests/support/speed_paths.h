@@ -13,7 +13,7 @@
 #include "control/job_dispatch.h"
 #include "optics/lane_trace.h"
 #include "optics/optical_model.h"
-#include "optimise/linear_solver.h"
+#include "numerics/linear_solver.h"
 #include "optimise/step_acceleration.h"
 #include "platform/worker_pool.h"
 #include "support/test_support.h"
@@ -53,16 +53,16 @@ inline void use_default_speed() {
 struct JobOutcome {
   std::string report;
   optics::OpticalModel model;
-  optimise::LinearSystem system;
+  numerics::LinearSystem system;
 };
 
 inline JobOutcome run_fresh(const ScratchDir& dir, const SpeedPath& path) {
   optics::model = optics::OpticalModel{};
-  optimise::linear_system = optimise::LinearSystem{};
+  numerics::linear_system = numerics::LinearSystem{};
   use_speed_path(path);
   control::run_requested_job();
   use_default_speed();
-  return JobOutcome{read_file(dir.file("OUT_M.xls")), optics::model, optimise::linear_system};
+  return JobOutcome{read_file(dir.file("OUT_M.xls")), optics::model, numerics::linear_system};
 }
 
 // Runs the job of the prescription in `dir` on every path; each must give
