@@ -115,8 +115,10 @@ inline void write_big_case(const BigCase& c, const std::string& dir) {
   settings.set(2, 2, std::to_string(c.niter));
   settings.set(2, 3, 1e-6);
   settings.set(2, 4, std::to_string(c.rays));
-  settings.set(2, 5, 1.0);
-  settings.set(2, 6, 0.1);
+  // Small weights keep the undamped steps small (a step scales with the
+  // weights), so the optimisation stays finite over every iteration.
+  settings.set(2, 5, 0.002);
+  settings.set(2, 6, 0.0002);
   settings.set(2, 7, std::to_string(c.ninner));
   settings.set(2, 8, std::to_string(c.nline));
   settings.set(2, 9, 0.05);
