@@ -107,7 +107,9 @@ long long worker_wake_cost = kWakeCostSurfaces;
 
 int available_workers() {
   int threads = worker_threads;
-  if (threads <= 0) threads = static_cast<int>(std::thread::hardware_concurrency());
+  // Asking the system costs a few files' reads: once per process is enough.
+  static const int cores = static_cast<int>(std::thread::hardware_concurrency());
+  if (threads <= 0) threads = cores;
   if (threads < 1) threads = 1;
   return threads < kMaxWorkers ? threads : kMaxWorkers;
 }
