@@ -96,7 +96,8 @@ struct CaseFolder {
   fs::path previous = fs::current_path();
   fs::path dir;
   explicit CaseFolder(const bench::BigCase& c) {
-    dir = fs::temp_directory_path() / ("lens-speed-" + std::string(c.name) + "-" + std::to_string(::getpid()));
+    dir = fs::temp_directory_path() / ("lens-speed-" + std::to_string(c.job) + "-" + std::to_string(c.surfaces) + "-" +
+                                       std::to_string(c.ninner) + "-" + std::to_string(::getpid()));
     fs::create_directories(dir);
     bench::write_big_case(c, dir.string());
     fs::current_path(dir);
@@ -168,9 +169,16 @@ bool skipped_derivatives() {
   no_skip.skip_unused_derivatives = false;
   const bench::SpeedSetting settings[2] = {no_skip, bench::kOneThread};
   const char* names[2] = {"all traced", "skipped"};
+  // With one inner step every sample but the last is a merit-only step;
+  // with more, only the last inner step of each sample is.
+  const bench::BigCase cases[] = {
+      {"job5, NINNER 1", 5, 30, 3, 30, 8, 0, 0, 1, 3},
+      {"job5, NINNER 3", 5, 30, 3, 30, 8, 0, 0, 3, 3},
+      {"job6, NINNER 1", 6, 30, 3, 30, 8, 0, 0, 1, 1},
+      {"job6, NINNER 2", 6, 30, 3, 30, 8, 0, 0, 2, 1},
+  };
   bool same = true;
-  for (const bench::BigCase& c : bench::kBigCases) {
-    if (c.job != 5 && c.job != 6) continue;
+  for (const bench::BigCase& c : cases) {
     CaseFolder folder(c);
     double seconds[2];
     same = compare_runs(c.name, settings, names, 2, quick ? 1 : 2, seconds) && same;
