@@ -31,6 +31,9 @@
 
 #include "big_cases.h"
 #include "control/job_dispatch.h"
+#include "input/prescription_loader.h"
+#include "optics/lane_trace.h"
+#include "optics/ray_trace.h"
 #include "numerics/linear_solver.h"
 #include "optics/optical_model.h"
 #include "platform/worker_pool.h"
@@ -124,13 +127,60 @@ bool whole_jobs() {
   return same;
 }
 
+// The trace alone: 256 spot rays of the job-1 case one after another, and
+// in lockstep groups of 2 and of 4, the fastest of many rounds each.
+bool lane_kernel() {
+  CaseFolder folder(bench::kBigCases[0]);
+  optics::model = optics::OpticalModel{};
+  input::load_prescription();
+  optics::compute_vertex_positions();
+  optics::load_wavelength(0);
+  constexpr int kRays = 256;
+  static optics::RayRecord rays[kRays];
+  static optics::RayRecord alone[kRays];
+  for (int r = 0; r < kRays; ++r) {
+    rays[r] = optics::RayRecord{};
+    rays[r].X[0] = 0.5 + 0.004 * (r % 16);
+    rays[r].Y[0] = 0.3 + 0.004 * (r / 16);
+    rays[r].U[0] = 0.02;
+    rays[r].V[0] = -0.01;
+    alone[r] = rays[r];
+  }
+  const optics::SurfaceView view = optics::model_surfaces();
+  double best[3] = {1e300, 1e300, 1e300};
+  const int widths[3] = {1, 2, 4};
+  for (int round = 0; round < (quick ? 20 : 100); ++round) {
+    for (int w = 0; w < 3; ++w) {
+      const auto start = std::chrono::steady_clock::now();
+      for (int r = 0; r < kRays; r += widths[w]) {
+        optics::LaneSet lanes;
+        for (int l = 0; l < widths[w]; ++l) lanes.add(view, rays[r + l]);
+        optics::trace_lanes(lanes, 0);
+      }
+      const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+      if (seconds < best[w]) best[w] = seconds;
+    }
+  }
+  bool same = true;
+  for (int r = 0; r < kRays; ++r) {
+    optics::trace_segments(view, alone[r], 0);
+    same = same && std::memcmp(&alone[r], &rays[r], sizeof alone[r]) == 0;
+  }
+  const int surfaces = optics::model.NUMB - 1;
+  std::printf("trace of %d rays through %d surfaces: one lane %.1f ns a surface | 2 lanes %.1f ns %5.2fx | "
+              "4 lanes %.1f ns %5.2fx%s\n",
+              kRays, surfaces, best[0] / kRays / surfaces * 1e9, best[1] / kRays / surfaces * 1e9, best[0] / best[1],
+              best[2] / kRays / surfaces * 1e9, best[0] / best[2], same ? "" : " RECORDS DIFFER");
+  return same;
+}
+
 bool lanes_against_one_lane() {
   std::printf("\n2. lanes against one lane (every other speed-up on, one thread)\n");
+  bool same = lane_kernel();
   bench::SpeedSetting one_lane = bench::kOneThread;
   one_lane.lanes = false;
   const bench::SpeedSetting settings[2] = {one_lane, bench::kOneThread};
   const char* names[2] = {"one lane", "lanes"};
-  bool same = true;
   for (const bench::BigCase& c : bench::kBigCases) {
     if (c.job != 1 && c.job != 2 && c.job != 4) continue;
     CaseFolder folder(c);

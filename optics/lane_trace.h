@@ -20,6 +20,11 @@ namespace optics {
 
 constexpr int kMaxLanes = 4;
 
+// The group size the jobs use: on the machine of docs/performance.md two
+// lanes overlap best (1.36 times one lane; three and four lanes 1.22 times,
+// their chains no longer fit the processor's window together).
+constexpr int kLanesPerGroup = 2;
+
 // False: every lane is traced alone with trace_segments (the reference path).
 extern bool lane_tracing;
 

@@ -138,9 +138,9 @@ void trace_fan_group(int group, int worker, void* raw_context) {
   const FanContext& context = *static_cast<const FanContext*>(raw_context);
   FanLaneScratch& scratch = fan_scratch[worker];
   const optics::SurfaceView view = optics::model_surfaces();
-  const int first_j = -context.nscan + group * optics::kMaxLanes;
+  const int first_j = -context.nscan + group * optics::kLanesPerGroup;
   optics::LaneSet lanes;
-  for (int j = first_j; j <= context.nscan && lanes.count < optics::kMaxLanes; ++j) {
+  for (int j = first_j; j <= context.nscan && lanes.count < optics::kLanesPerGroup; ++j) {
     optics::RayRecord& ray = scratch.rays[lanes.count];
     ray.X[0] = model.X0[0];
     ray.Y[0] = model.Y0[0];
@@ -161,8 +161,8 @@ void trace_fan_group(int group, int worker, void* raw_context) {
 void trace_fan_in_lanes(Fan fan, const ChiefRay& chief, double wavelength, int nscan, FanRow* rows) {
   if (nscan < 0) return;
   FanContext context{fan, &chief, wavelength, nscan, rows};
-  const int groups = (2 * nscan + 1 + optics::kMaxLanes - 1) / optics::kMaxLanes;
-  const long long surfaces_per_group = static_cast<long long>(optics::kMaxLanes) * (model.NUMB - 1);
+  const int groups = (2 * nscan + 1 + optics::kLanesPerGroup - 1) / optics::kLanesPerGroup;
+  const long long surfaces_per_group = static_cast<long long>(optics::kLanesPerGroup) * (model.NUMB - 1);
   platform::run_items_in_parallel(groups, platform::workers_worth_waking(groups, surfaces_per_group),
                                   trace_fan_group, &context);
   start_fan_ray(model.ray, fan, nscan, nscan);

@@ -80,7 +80,7 @@ void trace_block(int index, int worker, void*) {
   const optics::SurfaceView view = optics::model_surfaces();
   DiscPosition p{block.i, block.j, reach_of(block.i)};
   for (int done = 0; done < block.count;) {
-    const int count = block.count - done < optics::kMaxLanes ? block.count - done : optics::kMaxLanes;
+    const int count = block.count - done < optics::kLanesPerGroup ? block.count - done : optics::kLanesPerGroup;
     optics::LaneSet lanes;
     for (int l = 0; l < count; ++l) {
       optics::RayRecord& ray = lane_rays[worker][l];
