@@ -28,8 +28,6 @@ class NumberReader {
   // The line for the cells beyond the first kShownCells, when there are any.
   void finish();
 
-  int cells_not_plain() const { return not_plain_; }
-
  private:
   void warn(int column, int row, const char* value, bool whole_number_cell);
 

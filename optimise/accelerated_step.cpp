@@ -139,6 +139,8 @@ void start_ray(optics::RayRecord& ray, int r) {
   ray.Y[0] = model.Y0[r];
   ray.U[0] = model.U0[r];
   ray.V[0] = model.V0[r];
+  // The plain step traces from the model's own record: its Z[0] (0 at every
+  // trace) is copied, not assumed, so both paths start from the same bits.
   ray.Z[0] = model.ray.Z[0];
 }
 

@@ -20,6 +20,10 @@ using optics::model;
 
 namespace {
 
+// Paths are in mm and wavelengths in nm: the difference in waves is
+// path * 1e6 / wavelength, evaluated in that order.
+constexpr double kNanometresPerMillimetre = 1000000.0;
+
 enum class Fan { X, Y };
 
 struct ChiefRay {
@@ -98,7 +102,7 @@ struct FanRow {
 FanRow fan_row(Fan fan, const ChiefRay& chief, double wavelength, const optics::RayRecord& ray, const double* OPL) {
   const int image = model.NUMB - 1;
   const double path = fan_ray_path(chief, ray, OPL);
-  const double ab = (path - chief.path) * 1000000.0 / wavelength;
+  const double ab = (path - chief.path) * kNanometresPerMillimetre / wavelength;
   return FanRow{{fan == Fan::X ? ray.U[0] : ray.V[0], fan == Fan::X ? ray.X[image] : ray.Y[image],
                  fan == Fan::X ? ray.U[image] : ray.V[image], ab},
                 ab};
@@ -186,7 +190,7 @@ void write_fan(Report& report, Fan fan, const ChiefRay& chief, double wavelength
     model.ABV[nscan + j] = row.ab;
   }
   fit_fan_polynomial(nscan);
-  for (int m = 0; m <= 6; ++m) {
+  for (int m = 0; m <= kFanFitDegree; ++m) {
     report.integer(m).text(kOrder).tab().number(NumberFormat::Exponent, numerics::linear_system.SOL[m + 1]).line_end();
   }
   report.text("\n\n");

@@ -71,7 +71,7 @@ void run_ray_trace_job() {
   if (model.NUMB < 1) return;  // no image surface: the report stays empty
 
   optics::compute_vertex_positions();
-  model.ray.Z[0] = 0;
+  model.ray.Z[0] = 0;  // the start plane, written as row 0 of every ray table
   const unsigned long long spot_count = count_spot_rays(model.NSCAN);
 
   for (int w = 1; w <= model.NWAVE; ++w) {

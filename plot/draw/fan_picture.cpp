@@ -14,7 +14,6 @@ namespace {
 // The t axis runs a little beyond -1 and 1 so that the end points show whole.
 constexpr double kTMargin = 1.04;
 
-
 bool finite_coefficients(const Fan& fan) {
   for (const double c : fan.coefficients) {
     if (!std::isfinite(c)) return false;
@@ -36,15 +35,15 @@ struct PanelCounts {
   int coefficients_left_out = 0;
 };
 
-PanelCounts draw_panel(SvgWriter& svg, const FanReport& report, bool x_fan, const Frame& frame,
-                       const std::vector<std::string>& colours) {
-  PanelCounts counts;
-  // The vertical range: the points, and the curves unless a curve runs far
-  // beyond the points (a fit with too few points), which is then clipped.
+const Fan& fan_of(const FanWavelength& wave, bool x_fan) { return x_fan ? wave.x : wave.y; }
+
+// The vertical range: the points, and the curves unless a curve runs far
+// beyond the points (a fit with too few points), which is then clipped.
+Range shown_range(const FanReport& report, bool x_fan) {
   Range points;
   Range curves;
   for (const auto& wave : report.wavelengths) {
-    const Fan& fan = x_fan ? wave.x : wave.y;
+    const Fan& fan = fan_of(wave, x_fan);
     for (std::size_t i = 0; i < fan.rows.size(); ++i) {
       if (std::isfinite(fan.t(static_cast<int>(i)))) points.add(fan.rows[i].ab);
     }
@@ -54,56 +53,78 @@ PanelCounts draw_panel(SvgWriter& svg, const FanReport& report, bool x_fan, cons
   }
   Range shown = points;
   if (points.empty || curves.span() <= 4.0 * std::max(points.span(), 1e-12)) shown.include(curves);
-  shown = padded(shown, 0.06);
-  const std::vector<double> ticks_y = nice_ticks(shown.low, shown.high, 6);
-  const LinearScale t_scale{-kTMargin, kTMargin, frame.left, frame.right()};
-  const LinearScale ab_scale{shown.low, shown.high, frame.bottom(), frame.top};
-  const std::vector<double> ticks_t = {-1.0, -0.5, 0.0, 0.5, 1.0};
+  return padded(shown, 0.06);
+}
 
-  const std::string name = x_fan ? "x" : "y";
+// The panel's group with its linear map from (t, AB) to pixels.
+void open_panel(SvgWriter& svg, const std::string& name, const Frame& frame, const Range& shown) {
   svg.open_group({{"class", "fan-panel"},
                   {"data-fan", name},
                   {"data-t-domain", format_number("%.17g", -kTMargin) + " " + format_number("%.17g", kTMargin)},
                   {"data-t-pixels", svg_number(frame.left) + " " + svg_number(frame.right())},
                   {"data-ab-domain", format_number("%.17g", shown.low) + " " + format_number("%.17g", shown.high)},
                   {"data-ab-pixels", svg_number(frame.bottom()) + " " + svg_number(frame.top)}});
+}
+
+// The frame, the zero line and the panel's heading.
+void draw_panel_frame(SvgWriter& svg, bool x_fan, const Frame& frame, const Range& shown, const LinearScale& t_scale,
+                      const LinearScale& ab_scale) {
+  const std::vector<double> ticks_y = nice_ticks(shown.low, shown.high, 6);
+  const std::vector<double> ticks_t = {-1.0, -0.5, 0.0, 0.5, 1.0};
   draw_chart_frame(svg, frame, t_scale, ab_scale, ticks_t, tick_labels(ticks_t), ticks_y, tick_labels(ticks_y),
                    "t = j / NSCAN", "AB (waves)");
   if (shown.low < 0.0 && shown.high > 0.0) {
     svg.line({frame.left, ab_scale.pixel(0.0)}, {frame.right(), ab_scale.pixel(0.0)}, Paint{"#9e9e9e", "none", 1.0, "", 1.0});
   }
-  const std::string clip = "clip-" + name;
-  svg.define_clip(clip, frame.left, frame.top, frame.width, frame.height);
   TextStyle heading;
   heading.size = 14;
   heading.bold = true;
   svg.text({frame.left, frame.top - 10}, x_fan ? "x-fan" : "y-fan", heading);
+}
 
+// One wavelength's fitted curve (unless a coefficient is not finite) and its
+// points, clipped to the frame.
+void draw_wavelength(SvgWriter& svg, const Fan& fan, std::size_t w, const std::string& colour, const std::string& clip,
+                     const LinearScale& t_scale, const LinearScale& ab_scale, PanelCounts& counts) {
+  const std::string index = std::to_string(w + 1);
+  const std::string clip_url = "url(#" + clip + ")";
+  if (finite_coefficients(fan)) {
+    std::vector<Point> line;
+    const std::vector<double> values = curve_samples(fan);
+    for (int i = 0; i < kFanCurveSamples; ++i) {
+      const double t = -1.0 + 2.0 * i / (kFanCurveSamples - 1);
+      line.push_back({t_scale.pixel(t), ab_scale.pixel(values[static_cast<std::size_t>(i)])});
+    }
+    svg.polyline(line, Paint{colour, "none", 1.6, "", 1.0},
+                 {{"class", "fan-fit"}, {"data-wavelength", index}, {"clip-path", clip_url}});
+  } else {
+    for (const double c : fan.coefficients) counts.coefficients_left_out += std::isfinite(c) ? 0 : 1;
+  }
+  for (std::size_t i = 0; i < fan.rows.size(); ++i) {
+    const double t = fan.t(static_cast<int>(i));
+    const double ab = fan.rows[i].ab;
+    if (!std::isfinite(t) || !std::isfinite(ab)) {
+      ++counts.points_left_out;
+      continue;
+    }
+    svg.circle({t_scale.pixel(t), ab_scale.pixel(ab)}, 3.2, Paint{colour, "white", 1.4, "", 1.0},
+               {{"class", "fan-point"}, {"data-wavelength", index}, {"clip-path", clip_url}});
+  }
+}
+
+PanelCounts draw_panel(SvgWriter& svg, const FanReport& report, bool x_fan, const Frame& frame,
+                       const std::vector<std::string>& colours) {
+  PanelCounts counts;
+  const Range shown = shown_range(report, x_fan);
+  const LinearScale t_scale{-kTMargin, kTMargin, frame.left, frame.right()};
+  const LinearScale ab_scale{shown.low, shown.high, frame.bottom(), frame.top};
+  const std::string name = x_fan ? "x" : "y";
+  open_panel(svg, name, frame, shown);
+  draw_panel_frame(svg, x_fan, frame, shown, t_scale, ab_scale);
+  const std::string clip = "clip-" + name;
+  svg.define_clip(clip, frame.left, frame.top, frame.width, frame.height);
   for (std::size_t w = 0; w < report.wavelengths.size(); ++w) {
-    const Fan& fan = x_fan ? report.wavelengths[w].x : report.wavelengths[w].y;
-    const std::string index = std::to_string(w + 1);
-    if (finite_coefficients(fan)) {
-      std::vector<Point> line;
-      const std::vector<double> values = curve_samples(fan);
-      for (int i = 0; i < kFanCurveSamples; ++i) {
-        const double t = -1.0 + 2.0 * i / (kFanCurveSamples - 1);
-        line.push_back({t_scale.pixel(t), ab_scale.pixel(values[static_cast<std::size_t>(i)])});
-      }
-      svg.polyline(line, Paint{colours[w], "none", 1.6, "", 1.0},
-                   {{"class", "fan-fit"}, {"data-wavelength", index}, {"clip-path", "url(#" + clip + ")"}});
-    } else {
-      for (const double c : fan.coefficients) counts.coefficients_left_out += std::isfinite(c) ? 0 : 1;
-    }
-    for (std::size_t i = 0; i < fan.rows.size(); ++i) {
-      const double t = fan.t(static_cast<int>(i));
-      const double ab = fan.rows[i].ab;
-      if (!std::isfinite(t) || !std::isfinite(ab)) {
-        ++counts.points_left_out;
-        continue;
-      }
-      svg.circle({t_scale.pixel(t), ab_scale.pixel(ab)}, 3.2, Paint{colours[w], "white", 1.4, "", 1.0},
-                 {{"class", "fan-point"}, {"data-wavelength", index}, {"clip-path", "url(#" + clip + ")"}});
-    }
+    draw_wavelength(svg, fan_of(report.wavelengths[w], x_fan), w, colours[w], clip, t_scale, ab_scale, counts);
   }
   svg.close_group();
   return counts;

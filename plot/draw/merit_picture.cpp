@@ -1,6 +1,5 @@
 #include "plot/draw/merit_picture.h"
 
-#include <algorithm>
 #include <cmath>
 
 #include "plot/draw/axes.h"
@@ -194,13 +193,24 @@ std::string spacing_title(const std::string& name, const LensSketch* lens, std::
   return what + " (mm), searched; after the cycle's step";
 }
 
+// "; surface 4 follows, surface 6 follows negated" for the pick-ups of `surface`.
+std::string followers_text(const LensSketch& lens, int surface) {
+  std::string text;
+  for (std::size_t k = 0; k < lens.surfaces.size(); ++k) {
+    if (lens.surfaces[k].follows != surface) continue;
+    text += (text.empty() ? "; surface " : ", surface ") + std::to_string(k) + " follows" +
+            (lens.surfaces[k].negated ? " negated" : "");
+  }
+  return text;
+}
+
 std::string variable_title(const MeritReport& report, const LensSketch* lens, std::size_t v) {
   const bool spacing = report.job == 3;
   const int surface = lens == nullptr ? -1 : lens->variable_surface(report.variable_indices[v]);
   if (surface < 0) return "variable " + report.variable_names[v] + (spacing ? " (mm)" : " (1/mm)");
   const std::string named = spacing ? "D after surface " + std::to_string(surface) + " (mm)"
                                     : "1/R of surface " + std::to_string(surface) + " (1/mm)";
-  return named + ", column " + report.variable_names[v];
+  return named + ", column " + report.variable_names[v] + followers_text(*lens, surface);
 }
 
 }  // namespace

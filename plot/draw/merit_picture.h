@@ -24,8 +24,8 @@ struct MeritTitles {
 
 // With the prescription the report belongs to, the variables are named by
 // their surfaces (variable i is the i-th surface labelled "V", in surface
-// order) and the searched spacings by DI1 and DI2; without it (null), by the
-// report's column labels.
+// order), with the pick-ups that follow them, and the searched spacings by
+// DI1 and DI2; without it (null), by the report's column labels.
 MeritTitles merit_titles(const MeritReport& report, const LensSketch* lens);
 
 // Elements: one group of class "merit-panel" per chart (data-column: "E",

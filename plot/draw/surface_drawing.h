@@ -1,6 +1,6 @@
-// How the pictures draw each kind of surface: the one place that asks a
-// surface's kind. A new kind adds its case to each function here, beside its
-// code in optics/optical_model.h.
+// How the pictures draw each kind of surface: the one place of the pictures
+// that asks a surface's kind (optics/surface_kinds.h). A new kind adds its
+// case to the switches in surface_drawing.cpp, which the compiler names.
 //
 //   sphere (every other kind)  its arc of curvature 1/R through the vertex; a
 //                              mirror where the index after it is negative

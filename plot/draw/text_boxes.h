@@ -9,9 +9,10 @@
 
 namespace plot {
 
-// Widths in em of the pictures' font (DejaVu Sans): its digits and most
-// letters are at most 0.64 em wide (bold 0.71); a character outside ASCII,
-// a Japanese one for instance, takes a full em.
+// The width of `text` in the pictures' font (DejaVu Sans), taken wide: 0.64
+// em for every ASCII character (bold 0.71), as wide as its digits and more
+// than its average letter, and a full em for any other character (a Japanese
+// one, for instance). Only a few very wide letters (m, w) are wider.
 double estimated_text_width(const std::string& text, double size, bool bold);
 
 struct TextBox {

@@ -46,7 +46,10 @@ LensSketch sketch_from_model() {
     surface.spacing_before = k == 0 ? 0.0 : model.D[k - 1];
     surface.spacing_after = model.D[k];
     // The loader numbers a variable on every surface, the image surface too.
-    surface.variable = optimise::tag_role(k) == optimise::TagRole::Variable;
+    const optimise::TagRole role = optimise::tag_role(k);
+    surface.variable = role == optimise::TagRole::Variable;
+    if (role == optimise::TagRole::PickUp || role == optimise::TagRole::NegatedPickUp) surface.follows = model.LINK[k];
+    surface.negated = role == optimise::TagRole::NegatedPickUp;
     for (int w = 0; w < nwave; ++w) surface.index_after.push_back(model.NTAB[w][k]);
     sketch.surfaces.push_back(surface);
   }

@@ -9,9 +9,11 @@
 #include <functional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "control/control_fixtures.h"
 #include "support/engine_process.h"
+#include "support/lens_fixture.h"
 #include "support/test_support.h"
 
 namespace {
@@ -72,12 +74,15 @@ bool is_ray_trace_report(const std::string& report) { return report.rfind("\x94\
 // a second, and its report stays far below the size at which the engine
 // writes a part of it before the job ends.
 void write_search_sheets(const ScratchDir& dir, int cycles) {
-  Sheet lens;
-  lens.set(0, 0, "6");
-  lens.set(2, 2, "1").set(2, 3, "1").set(2, 4, "1");
-  lens.set(1, 12, "12").set(1, 13, "3").set(3, 13, "3").set(4, 13, "7");
-  const double waves[3] = {486.1, 587.6, 656.3};
-  for (int j = 0; j < 3; ++j) lens.set(8 + j, 15, waves[j]).set(8 + j, 16, "1");
+  Lens lens;
+  lens.job = 6;
+  lens.scan_mode = 1;
+  lens.nscan = 1;
+  lens.scanx = 1;
+  lens.di1 = 3;
+  lens.di2 = 7;
+  lens.waves = {486.1, 587.6, 656.3};
+  lens.weights = {1, 1, 1};
   struct Surface {
     double curvature, spacing, index;
     const char* tag;
@@ -86,23 +91,24 @@ void write_search_sheets(const ScratchDir& dir, int cycles) {
                                 {-0.04, 1.5, 1.62, "V"}, {0.04, 4, 1.0, ""}, {0.01, 3, 1.6, "V"},
                                 {-0.03, 2, 1.0, ""},  {0.02, 3, 1.5, ""},   {-0.02, 30, 1.0, ""},
                                 {0, 1, 1.5, ""},      {0, 5, 1.0, ""},      {0, 0, 1.0, ""}};
-  for (int k = 0; k < 12; ++k) {
-    const int row = 17 + k;
-    const Surface& s = surfaces[k];
-    lens.set(1, row, "0").set(2, row, s.curvature).set(3, row, s.spacing).set(6, row, s.tag).set(7, row, "0");
-    for (int j = 0; j < 3; ++j) lens.set(8 + j, row, s.index > 1 ? s.index + 0.005 * j : s.index);
+  for (const Surface& s : surfaces) {
+    std::vector<double> index;
+    for (int j = 0; j < 3; ++j) index.push_back(s.index > 1 ? s.index + 0.005 * j : s.index);
+    lens.surfaces.push_back(LensSurface{optics::kSphere, s.curvature, s.spacing, s.tag, 0, index});
   }
-  lens.save(dir.file("IN_FM.txt"));
+  save_prescription(dir, lens);
 
-  Sheet settings;
-  settings.set(2, 2, "1").set(2, 3, "1e-5").set(2, 4, "8").set(2, 5, "1").set(2, 6, "0");
-  settings.set(2, 7, "3").set(2, 8, std::to_string(cycles)).set(2, 9, "0.05");
-  const int starts[8][2] = {{0, 1}, {0, 2}, {0, 3}, {1, 0}, {2, 0}, {3, 0}, {1, 1}, {-2, -2}};
-  for (int r = 0; r < 8; ++r) {
-    settings.set(1, 15 + r, starts[r][0]).set(2, 15 + r, starts[r][1]);
-    for (int c = 3; c <= 8; ++c) settings.set(c, 15 + r, "0");
-  }
-  settings.save(dir.file("IN_FM2.txt"));
+  Settings settings;
+  settings.niter = 1;
+  settings.delta = 1e-5;
+  settings.wpos = 1;
+  settings.wang = 0;
+  settings.ninner = 3;
+  settings.nline = cycles;
+  settings.dstep = 0.05;
+  const double starts[8][2] = {{0, 1}, {0, 2}, {0, 3}, {1, 0}, {2, 0}, {3, 0}, {1, 1}, {-2, -2}};
+  for (const auto& start : starts) settings.rays.push_back(SetRay{start[0], start[1], 0, 0, 0, 0, 0, 0});
+  save_settings(dir, settings);
 }
 
 // The exchange that must work again after every fault: "1" answered by "2"
@@ -258,10 +264,14 @@ TEST_P(InputFaults, JobRunsOnAnEmptyGridAndAnswersTwo) {
   if (fault.job == 2) {
     // A curvature job whose settings read as all zero: no iteration, so
     // the report holds its heading and its column header only.
-    Sheet lens;
-    lens.set(0, 0, "2").set(1, 12, "3").set(1, 13, "1").set(8, 15, "587.6").set(8, 16, "1");
-    lens.set(6, 18, "V").set(3, 17, "10").set(8, 17, "1").set(2, 18, "0.02").set(8, 18, "1.5").set(8, 19, "1");
-    lens.save(dir.file("IN_FM.txt"));
+    Lens lens;
+    lens.job = 2;
+    lens.waves = {587.6};
+    lens.weights = {1};
+    lens.surfaces = {{optics::kSphere, 0, 10, "", 0, {1}},
+                     {optics::kSphere, 0.02, 0, "V", 0, {1.5}},
+                     {optics::kSphere, 0, 0, "", 0, {1}}};
+    save_prescription(dir, lens);
   } else {
     write_ray_trace_sheet(dir.file("IN_FM.txt"));
   }

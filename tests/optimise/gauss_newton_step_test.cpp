@@ -8,11 +8,9 @@
 
 #include <cmath>
 #include <functional>
-#include <string>
 #include <vector>
 
 #include "optics/ray_trace.h"
-#include "optimise/design_variables.h"
 #include "optimise/step_acceleration.h"
 #include "support/speed_paths.h"
 #include "optimise_fixtures.h"

@@ -90,8 +90,8 @@ TEST(LayoutLabels, NoTwoLabelsOverlap) {
     int ideal_every;
     int least_numbers;  // surface numbers shown at the least
   } cases[] = {
-      {"100 surfaces", 100, 0, 40},
-      {"100 surfaces, every third an ideal lens", 100, 3, 40},
+      {"100 surfaces", 100, 0, 90},
+      {"100 surfaces, every third an ideal lens", 100, 3, 90},
       {"8 surfaces", 8, 0, 8},
   };
   for (const auto& c : cases) {

@@ -123,6 +123,19 @@ TEST(MeritTitles, VariablesAndSearchedSpacingsAreNamedBySurface) {
   }
 }
 
+TEST(MeritTitles, PickUpsAreNamedWithTheVariableTheyFollow) {
+  const fs::path reference = fs::path(LENS_GOLDEN_DIR) / "j2_pickups";
+  ScratchDir dir;
+  test_support::copy_file((reference / "IN_FM.txt").string(), dir.file("IN_FM.txt"));
+  test_support::copy_file((reference / "expected_OUT_M.xls").string(), dir.file("OUT_M.xls"));
+  const PlotRun run = run_lens_plot(dir.path());
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(merit_titles_of(dir.file("merit.svg")),
+            (std::vector<std::string>{"E, rms merit (logarithmic axis)",
+                                      "1/R of surface 3 (1/mm), column 1/R(0); surface 6 follows negated",
+                                      "1/R of surface 4 (1/mm), column 1/R(1); surface 1 follows"}));
+}
+
 TEST(MeritTitles, WithoutThePrescriptionTheColumnLabelsStay) {
   ScratchDir dir;
   ASSERT_EQ(prepare_example("triplet-curvatures", dir), 0);

@@ -72,6 +72,17 @@ TEST(Refusals, EmptyAndForeignReports) {
 TEST(Refusals, MissingReport) {
   ScratchDir dir;
   expect_refusal(dir.path(), "cannot read the report \"OUT_M.xls\": No such file or directory");
+
+  // A folder in the report's place: the system's reason (it differs between
+  // systems) stands after the name.
+  ScratchDir other;
+  fs::create_directory(other.file("OUT_M.xls"));
+  const PlotRun run = run_lens_plot(other.path());
+  EXPECT_EQ(run.status, 1);
+  const std::string named = "cannot read the report \"OUT_M.xls\": ";
+  const std::size_t at = run.err.find(named);
+  ASSERT_NE(at, std::string::npos) << run.err;
+  EXPECT_NE(run.err[at + named.size()], ';') << run.err;
 }
 
 TEST(Refusals, PictureThatCannotBeWrittenNamesTheReason) {

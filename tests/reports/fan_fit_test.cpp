@@ -3,7 +3,6 @@
 
 #include <cmath>
 #include <functional>
-#include <string>
 
 #include "optics/optical_model.h"
 #include "numerics/linear_solver.h"

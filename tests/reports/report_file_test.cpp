@@ -2,7 +2,6 @@
 // that cannot be created or written, and one report per run.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <cstring>
 #include <filesystem>
 
