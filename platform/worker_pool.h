@@ -21,7 +21,7 @@ int available_workers();
 // collecting its part costs about as much as tracing this many ray-surfaces,
 // as measured by bench/speed_gains_benchmark on the machine of
 // docs/performance.md: a worker is worth adding only for more work than that.
-constexpr long long kWakeCostSurfaces = 500;
+constexpr long long kWakeCostSurfaces = 100;
 
 // The wake-up cost the choice below assumes (tests set 1 to spread every
 // small job over all threads).
