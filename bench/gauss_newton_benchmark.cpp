@@ -5,8 +5,8 @@
 //
 // BM_TraceRay times one trace_ray() of one of the 20 rays through the same
 // system. BM_CurvatureStep times one gauss_newton_curvature_step() on the
-// plain sequential path, with prefix reuse on one thread, and with prefix
-// reuse on every core. A step makes NWAVE * NRAY * (1 + 2 * NVAR) = 1020
+// reference path (--plain), with every speed-up on one thread, and with
+// every speed-up on every core. A step makes NWAVE * NRAY * (1 + 2 * NVAR) = 1020
 // traces on the plain path; the program ends with the ratio of each step to
 // that many single traces measured in the same run (1 means the step costs
 // exactly its traces, below 1 means it saves some of them).

@@ -1,8 +1,8 @@
 // Speed of the optimisation on a large system (60 surfaces, 10 wavelengths,
 // 60 rays, 20 variables spread through the system): one Gauss-Newton step on
 // curvatures, one on spacings, and one cycle of the two-spacing search, each
-// on the plain sequential path, with prefix reuse alone, and with prefix
-// reuse on every core. Prints the times and their ratios to the plain path,
+// on the reference path (--plain), with every speed-up on one thread, and
+// with every speed-up on every core. Prints the times and their ratios to the plain path,
 // after checking that all three give the same bits.
 #include <benchmark/benchmark.h>
 
