@@ -1,13 +1,14 @@
-// The Gauss-Newton step with prefix reuse and parallel rays.
+// The Gauss-Newton step with prefix reuse, lanes and parallel rays.
 //
 // Every used ray goes through the same sequence of model states: the
 // variables resolved from WORK, then for each variable t its -DELTA and
 // +DELTA displacements and its restore. Those states depend only on WORK
 // and the model array at entry, so they are computed once per step, on
 // private copies, by the same operations the plain step applies to the
-// model. Each ray is then traced against them on any worker, a derivative
-// trace starting just before the first surface whose parameters differ from
-// the base state. The sums are formed afterwards in the plain step's order,
+// model. Each ray is then traced against them on any worker, the -DELTA and
+// +DELTA traces of a variable side by side in two lanes, a derivative trace
+// starting just before the first surface whose parameters differ from the
+// base state. The sums are formed afterwards in the plain step's order,
 // and the model is left exactly as the plain step leaves it.
 #include <algorithm>
 #include <cstring>
