@@ -6,6 +6,7 @@
 // kind or a mirror in one lane only, other vertex positions).
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <random>
 
@@ -28,11 +29,19 @@ std::vector<optics_fixture::Row> every_kind_of_surface() {
   };
 }
 
+// The same bits, or both not a number: the sign and payload of a NaN follow
+// whichever operand of an addition or product the compiler happens to put
+// first, which the source does not fix (and a build with other options may
+// pick otherwise); reports write every NaN alike, unsigned.
+bool same_value(double a, double b) {
+  return std::memcmp(&a, &b, sizeof a) == 0 || (std::isnan(a) && std::isnan(b));
+}
+
 void expect_same_record(const RayRecord& a, const RayRecord& b, int numb) {
   for (int k = 0; k < numb; ++k) {
     SCOPED_TRACE("surface " + std::to_string(k));
     for (const auto member : {&RayRecord::X, &RayRecord::Y, &RayRecord::Z, &RayRecord::U, &RayRecord::V}) {
-      EXPECT_EQ(std::memcmp(&(a.*member)[k], &(b.*member)[k], sizeof(double)), 0);
+      EXPECT_TRUE(same_value((a.*member)[k], (b.*member)[k])) << (a.*member)[k] << " against " << (b.*member)[k];
     }
     if (k + 1 < numb) {
       EXPECT_EQ(a.LFLAG[k], b.LFLAG[k]);

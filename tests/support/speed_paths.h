@@ -5,9 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <string>
 
 #include "control/job_dispatch.h"
@@ -56,13 +58,39 @@ struct JobOutcome {
   numerics::LinearSystem system;
 };
 
+// Every NaN that a job can compute, made one NaN. The sign and payload of a
+// NaN follow whichever operand of an addition or product the compiler puts
+// first, which the source does not fix (another build may choose otherwise
+// in the lanes and in the plain trace); reports write every NaN alike.
+inline void make_nans_alike(double* values, std::size_t count) {
+  for (std::size_t i = 0; i < count; ++i) {
+    if (std::isnan(values[i])) values[i] = std::numeric_limits<double>::quiet_NaN();
+  }
+}
+
+inline void make_nans_alike(JobOutcome& outcome) {
+  optics::OpticalModel& m = outcome.model;
+  for (double* statistic : {&m.E, &m.Xa, &m.Xs, &m.Ya, &m.Ys, &m.WSUM, &m.SUMX, &m.SUMX2, &m.SUMY, &m.SUMY2}) {
+    make_nans_alike(statistic, 1);
+  }
+  for (double* array : {m.CURV, m.D, m.ZV, m.NCUR, m.OPL, m.ABV, m.ray.X, m.ray.Y, m.ray.Z, m.ray.U, m.ray.V}) {
+    make_nans_alike(array, optics::kSurfaceCapacity);
+  }
+  numerics::LinearSystem& s = outcome.system;
+  for (double* row : s.A) make_nans_alike(row, numerics::kSystemCapacity);
+  make_nans_alike(s.B, numerics::kSystemCapacity);
+  make_nans_alike(s.SOL, numerics::kSystemCapacity);
+}
+
 inline JobOutcome run_fresh(const ScratchDir& dir, const SpeedPath& path) {
   optics::model = optics::OpticalModel{};
   numerics::linear_system = numerics::LinearSystem{};
   use_speed_path(path);
   control::run_requested_job();
   use_default_speed();
-  return JobOutcome{read_file(dir.file("OUT_M.xls")), optics::model, numerics::linear_system};
+  JobOutcome outcome{read_file(dir.file("OUT_M.xls")), optics::model, numerics::linear_system};
+  make_nans_alike(outcome);
+  return outcome;
 }
 
 // Runs the job of the prescription in `dir` on every path; each must give
