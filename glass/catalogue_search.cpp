@@ -90,8 +90,8 @@ std::vector<const Glass*> nearest_glasses(const std::string& name, const std::ve
     const Glass& candidate = glass_table()[i];
     const std::string candidate_name = upper(candidate.name);
     const bool contains = !wanted.empty() && candidate_name.find(wanted) != std::string::npos;
-    const std::size_t distance =
-        contains ? candidate_name.size() - wanted.size() : edit_distance(wanted, candidate_name);
+    const std::size_t distance = contains ? candidate_name.size() - wanted.size()
+                                          : edit_distance(wanted, candidate_name);
     keys.emplace_back(contains ? 0 : 1, distance, order_rank(candidate, catalogue_order), i);
   }
   const std::size_t kept = std::min(keys.size(), static_cast<std::size_t>(std::max(count, 0)));

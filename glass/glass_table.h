@@ -12,11 +12,11 @@ struct Glass {
   const char* catalogue;  // maker, upper case ("SCHOTT"), or "MATERIAL"
   const char* name;       // unique within its catalogue
   int formula;
-  double lambda_min_um;   // range where the formula holds
+  double lambda_min_um;  // range where the formula holds
   double lambda_max_um;
   const double* coefficients;
   int coefficient_count;
-  double nd;              // check columns: index at 587.5618 nm, Abbe number
+  double nd;  // check columns: index at 587.5618 nm, Abbe number
   double vd;
 };
 

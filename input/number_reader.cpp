@@ -51,6 +51,7 @@ bool is_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')
 const char* likely_cause(const char* text, bool whole_number_cell) {
   while (*text == ' ') ++text;
   if (starts_with(text, "\xEF\xBB\xBF")) return "a UTF-8 byte-order mark before it";
+  if (starts_with(text, "\xFF\xFE") || starts_with(text, "\xFE\xFF")) return "a UTF-16 byte-order mark before it";
   if (*text == '"' || *text == '\'') return "quotes";
   const char* rest = text;
   if (*rest == '+' || *rest == '-') ++rest;
@@ -60,7 +61,7 @@ const char* likely_cause(const char* text, bool whole_number_cell) {
   while (is_digit(*rest)) ++rest;
   const bool fraction_only = rest == digits && *rest == '.' && is_digit(rest[1]);
   if (rest == digits && !fraction_only) return is_letter(*rest) ? "no number" : "stray bytes";
-  if (*rest == ',' && is_digit(rest[1])) return "a decimal comma";
+  if (*rest == ',') return is_digit(rest[1]) ? "a decimal comma" : "a comma after the number";
   if (whole_number_cell && *rest == '.') return "a fraction in a whole-number cell";
   if (whole_number_cell && (*rest == 'e' || *rest == 'E')) return "an exponent in a whole-number cell";
   if (*rest == '.') {

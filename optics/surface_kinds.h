@@ -2,9 +2,10 @@
 // of a prescription uses for them, and what the rest of the engine may ask of
 // a kind. Each kind is traced by its own file (sphere_surface.cpp,
 // tilted_plane.cpp, ideal_lens.cpp); trace_segments in ray_trace.cpp is the
-// one place that picks the trace of a kind. Tools ask surface_kind() how to
-// draw a surface. The switches over SurfaceKind have no default, so the
-// compiler names every place that a new kind must fill in.
+// one place that picks the trace of a kind. Tools that draw a surface or
+// follow a paraxial ray through it ask its kind here. The switches over
+// SurfaceKind have no default, so the compiler names every place that a new
+// kind must fill in.
 #pragma once
 
 namespace optics {

@@ -4,6 +4,7 @@
 #include "optimise/design_variables.h"
 #include "optimise/gauss_newton_step.h"
 #include "optimise/optimisation_report.h"
+#include "reports/report_columns.h"
 #include "reports/report_headings.h"
 
 namespace optimise {
@@ -25,7 +26,7 @@ void run_iterations(const IterationJob& job) {
   report_links_outside_system();
   reports::Report report;
   report.create();
-  write_column_header(report, job.heading, "No\tE\tXa\tXs\tYa\tYs\t", job.label_prefix);
+  write_column_header(report, job.heading, 0, job.label_prefix);
 
   optics::compute_vertex_positions();
   double WORK[optics::kSurfaceCapacity] = {};
@@ -43,13 +44,13 @@ void run_iterations(const IterationJob& job) {
 }  // namespace
 
 void run_curvature_job() {
-  run_iterations(IterationJob{reports::kCurvatureJobHeading, model.CURV, "1/R", gauss_newton_curvature_step,
-                              NumberFormat::General});
+  run_iterations(IterationJob{reports::kCurvatureJobHeading, model.CURV, reports::kCurvatureVariablePrefix,
+                              gauss_newton_curvature_step, NumberFormat::General});
 }
 
 void run_spacing_job() {
-  run_iterations(IterationJob{reports::kSpacingJobHeading, model.D, "D", gauss_newton_spacing_step,
-                              NumberFormat::Exponent});
+  run_iterations(IterationJob{reports::kSpacingJobHeading, model.D, reports::kSpacingVariablePrefix,
+                              gauss_newton_spacing_step, NumberFormat::Exponent});
 }
 
 }  // namespace optimise

@@ -2,6 +2,7 @@
 
 #include "optics/optical_model.h"
 #include "optimise/design_variables.h"
+#include "reports/report_columns.h"
 
 namespace optimise {
 
@@ -21,9 +22,11 @@ void write_step_statistics(reports::Report& report) {
 
 }  // namespace
 
-void write_column_header(reports::Report& report, const char* heading, const char* columns, const char* prefix) {
+void write_column_header(reports::Report& report, const char* heading, int searched, const char* prefix) {
   report.text(heading).line_end();
-  report.text(columns);
+  report.text(reports::kRowNumberColumn).tab();
+  for (int i = 0; i < searched; ++i) report.text(reports::kSearchedSpacingColumns[i]).tab();
+  for (const char* name : reports::kStatisticColumns) report.text(name).tab();
   write_variable_labels(report, prefix);
   report.line_end();
 }

@@ -9,9 +9,10 @@
 
 namespace optimise {
 
-// Heading line, then `columns` and "prefix(0)\tprefix(1)\t..." for NVAR
-// labels, ended by a line end.
-void write_column_header(reports::Report& report, const char* heading, const char* columns, const char* prefix);
+// Heading line, then the column header: "No", `searched` (0, 1 or 2)
+// spacing columns, the five statistics and "prefix(0)", "prefix(1)", ... for
+// the NVAR variables, each ended by a tab, and a line end.
+void write_column_header(reports::Report& report, const char* heading, int searched, const char* prefix);
 
 // Jobs 2 and 3: "a\t", the statistics, the variables of WORK in `format`.
 // Leaves the line open: the job applies its step before ending it.

@@ -5,6 +5,7 @@
 #include "optimise/gauss_newton_step.h"
 #include "optimise/optimisation_report.h"
 #include "platform/diagnostics.h"
+#include "reports/report_columns.h"
 #include "reports/report_file.h"
 #include "reports/report_headings.h"
 
@@ -18,9 +19,9 @@ bool names_a_spacing(int index) { return index >= 0 && index < optics::kSurfaceC
 
 // Heading and column header; false when a searched index lies outside the
 // spacing table, in which case no cycle may run.
-bool start_search_report(reports::Report& report, const char* heading, const char* columns, int searched) {
+bool start_search_report(reports::Report& report, const char* heading, int searched) {
   report.create();
-  write_column_header(report, heading, columns, "1/R");
+  write_column_header(report, heading, searched, reports::kCurvatureVariablePrefix);
   const int indices[2] = {model.DI1, model.DI2};
   for (int i = 0; i < searched; ++i) {
     if (!names_a_spacing(indices[i])) {
@@ -78,7 +79,7 @@ void run_one_spacing_search_job() {
   const double s = model.DSTEP;
   const double h = 2 * s;
   reports::Report report;
-  if (!start_search_report(report, reports::kOneSpacingSearchHeading, "No\tD1\tE\tXa\tXs\tYa\tYs\t", 1)) return;
+  if (!start_search_report(report, reports::kOneSpacingSearchHeading, 1)) return;
 
   double WORK[optics::kSurfaceCapacity] = {};
   double T[optics::kSurfaceCapacity] = {};
@@ -109,7 +110,7 @@ void run_two_spacing_search_job() {
   const double s = model.DSTEP;
   const double h = 2 * s;
   reports::Report report;
-  if (!start_search_report(report, reports::kTwoSpacingSearchHeading, "No\tD1\tD2\tE\tXa\tXs\tYa\tYs\t", 2)) return;
+  if (!start_search_report(report, reports::kTwoSpacingSearchHeading, 2)) return;
 
   double WORK[optics::kSurfaceCapacity] = {};
   double T[optics::kSurfaceCapacity] = {};

@@ -21,7 +21,9 @@ inline bool is_skipped_ray(int r) {
   return m.X0[r] == 0 && m.Y0[r] == 0 && m.U0[r] == 0 && m.V0[r] == 0;
 }
 
-inline int step_variable_count() { return optics::model.NVAR < numerics::kMaxEquations ? optics::model.NVAR : numerics::kMaxEquations; }
+inline int step_variable_count() {
+  return optics::model.NVAR < numerics::kMaxEquations ? optics::model.NVAR : numerics::kMaxEquations;
+}
 
 inline int step_ray_count() { return optics::model.NRAY < optics::kMaxRays ? optics::model.NRAY : optics::kMaxRays; }
 

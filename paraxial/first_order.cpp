@@ -2,6 +2,8 @@
 
 #include <limits>
 
+#include "optics/surface_kinds.h"
+
 #include "paraxial/paraxial_transfer.h"
 
 namespace paraxial {
@@ -14,7 +16,7 @@ constexpr double kInf = std::numeric_limits<double>::infinity();
 double petzval_sum(const optics::SurfaceView& surfaces) {
   double sum = 0;
   for (int k = 1; k < surfaces.NUMB; ++k) {
-    if (surfaces.KIND[k] == optics::kIdealLens || surfaces.KIND[k] == optics::kTiltedPlane) continue;
+    if (optics::surface_kind(surfaces.KIND[k]) != optics::SurfaceKind::Sphere) continue;  // flat or no glass
     const double c = surfaces.CURV[k];
     const double n = medium_index(surfaces, k - 1);
     const double n_after = surfaces.NCUR[k];
@@ -31,9 +33,9 @@ FirstOrder compute_first_order(const optics::SurfaceView& surfaces) {
   if (surfaces.NUMB < 2) return data;
   const int last = surfaces.NUMB - 2;  // the last surface before the image
   for (int k = 1; k < surfaces.NUMB; ++k) {
-    if (surfaces.KIND[k] == optics::kTiltedPlane) ++data.tilted_planes;
+    if (optics::surface_kind(surfaces.KIND[k]) == optics::SurfaceKind::TiltedPlane) ++data.tilted_planes;
   }
-  data.ideal_lens_on_image = surfaces.KIND[surfaces.NUMB - 1] == optics::kIdealLens;
+  data.ideal_lens_on_image = optics::surface_kind(surfaces.KIND[surfaces.NUMB - 1]) == optics::SurfaceKind::IdealLens;
   data.petzval = petzval_sum(surfaces);
 
   const Transfer m = transfer_to_surface(surfaces, last);

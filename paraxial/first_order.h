@@ -20,8 +20,8 @@ struct FirstOrder {
   // NUMB-2, and its lateral magnification.
   double image_distance;
   double magnification;
-  int tilted_planes;           // tilted planes taken as flats
-  bool ideal_lens_on_image;    // an ideal lens on the last segment, left out
+  int tilted_planes;         // tilted planes taken as flats
+  bool ideal_lens_on_image;  // an ideal lens on the last segment, left out
 };
 
 // Not-a-number everywhere for fewer than 2 surfaces. Without power (C = 0)

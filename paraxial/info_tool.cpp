@@ -9,6 +9,7 @@
 #include "input/cell_grid.h"
 #include "input/prescription_loader.h"
 #include "optics/optical_model.h"
+#include "optics/surface_kinds.h"
 #include "paraxial/first_order.h"
 #include "paraxial/number_text.h"
 #include "paraxial/prescription_notes.h"
@@ -92,9 +93,11 @@ std::string readable(double value, const char* format) {
 }
 
 const char* kind_name(int k) {
-  if (model.KIND[k] == optics::kIdealLens) return "ideal lens";
-  if (model.KIND[k] == optics::kTiltedPlane) return "tilted (as flat)";
-  if (k > 0 && model.NTAB[0][k] < 0) return "mirror";
+  switch (optics::surface_kind(model.KIND[k])) {
+    case optics::SurfaceKind::IdealLens: return "ideal lens";
+    case optics::SurfaceKind::TiltedPlane: return "tilted (as flat)";
+    case optics::SurfaceKind::Sphere: return k > 0 && model.NTAB[0][k] < 0 ? "mirror" : "sphere";
+  }
   return "sphere";
 }
 

@@ -113,8 +113,9 @@ Pictures draw_report_pictures(const std::string& report_bytes) {
                                " is empty: the job wrote nothing (no wavelength, or no image surface), so there is "
                                "nothing to draw");
     case ReportKind::Foreign:
-      throw std::runtime_error(kReport + " does not begin with the heading of any of the jobs 1 to 6; it is not a "
-                                         "report of this engine");
+      throw std::runtime_error(kReport +
+                               " does not begin with the heading of any of the jobs 1 to 6; it is not a "
+                               "report of this engine");
     case ReportKind::RayTrace: return ray_trace_pictures(lines);
     case ReportKind::AberrationFans: return fan_pictures(lines);
     default: return merit_pictures(lines, job_number(kind));

@@ -10,6 +10,7 @@
 #include "platform/worker_pool.h"
 #include "reports/fan_fit.h"
 #include "reports/path_lengths.h"
+#include "reports/report_columns.h"
 #include "reports/report_file.h"
 #include "reports/report_headings.h"
 #include "reports/scan.h"
@@ -175,7 +176,7 @@ void trace_fan_in_lanes(Fan fan, const ChiefRay& chief, double wavelength, int n
 }
 
 void write_fan(Report& report, Fan fan, const ChiefRay& chief, double wavelength, int nscan) {
-  report.text(fan == Fan::X ? "U[0]\tX[NUMB-1]\tU[NUMB-1]\tAB\n" : "V[0]\tY[NUMB-1]\tV[NUMB-1]\tAB\n");
+  report.text(fan == Fan::X ? kXFanHeader : kYFanHeader).line_end();
   FanRow rows[2 * kMaxFanHalfCount + 1];
   if (!optics::lane_tracing && platform::available_workers() == 1) {
     trace_fan_in_order(fan, chief, wavelength, nscan, rows);

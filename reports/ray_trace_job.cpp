@@ -5,6 +5,7 @@
 #include "optics/optical_model.h"
 #include "optics/ray_trace.h"
 #include "reports/ray_table.h"
+#include "reports/report_columns.h"
 #include "reports/report_file.h"
 #include "reports/report_headings.h"
 #include "reports/scan.h"
@@ -95,7 +96,7 @@ void run_ray_trace_job() {
     report.line_end();
     write_wavelength_label(report, w);
     report.text(kSpotDiagramSuffix).text("\t\t\t").text(std::to_string(spot_count).c_str()).line_end();
-    report.text("No\tU(i)\tV(i)\tX(i)\tY(i)\n");
+    report.text(kSpotHeader).line_end();
     write_spot_rows(report);
     report.text("\n\n\n");
   }

@@ -41,15 +41,18 @@ std::string unsupported_type(const std::string& type) {
   return "surface type " + (type.size() > 40 ? type.substr(0, 40) + "..." : type);
 }
 
-// Text for a cell: no tabs, line ends or control characters, at most
-// `limit` bytes, cut at a UTF-8 character boundary.
-std::string cell_text(const std::string& text, std::size_t limit) {
+// Text for a cell, in ASCII: the front end reads the sheet as Shift_JIS,
+// so other characters become "?" and control characters blanks; at most
+// `limit` bytes.
+std::string cell_text(const std::string& utf8, std::size_t limit) {
   std::string clean;
-  for (const char c : text) clean += static_cast<unsigned char>(c) < 0x20 ? ' ' : c;
-  if (clean.size() <= limit) return clean;
-  std::size_t cut = limit;
-  while (cut > 0 && (static_cast<unsigned char>(clean[cut]) & 0xC0) == 0x80) --cut;
-  return clean.substr(0, cut);
+  for (const char c : utf8) {
+    const unsigned char byte = static_cast<unsigned char>(c);
+    if (byte < 0x20) clean += ' ';
+    else if (byte < 0x80) clean += c;
+    else if ((byte & 0xC0) != 0x80) clean += '?';  // one per character, at its lead byte
+  }
+  return clean.size() <= limit ? clean : clean.substr(0, limit);
 }
 
 class Converter {
@@ -84,6 +87,7 @@ class Converter {
   // Paraxial data at the primary wavelength.
   paraxial::EntrancePupil pupil_{};
   double efl_ = 0;
+  double magnification_ = 0;  // of the start plane, for a finite object
   std::string aperture_text_;
   std::string ray_text_;
 
@@ -91,7 +95,8 @@ class Converter {
   void problem(const std::string& text) { result_.problems.push_back(text); }
 
   void check_file() {
-    if (!lens_.mode.empty() && lens_.mode != "SEQ") problem("non-sequential mode (MODE " + cell_text(lens_.mode, 20) + ")");
+    if (!lens_.mode.empty() && lens_.mode != "SEQ")
+      problem("non-sequential mode (MODE " + cell_text(lens_.mode, 20) + ")");
     if (lens_.unit == "MM") scale_ = 1;
     else if (lens_.unit == "IN") scale_ = 25.4;
     else problem("lens unit " + cell_text(lens_.unit, 20) + ": only MM and IN are read");
@@ -119,7 +124,8 @@ class Converter {
     const LensSurface& object = lens_.surfaces[0];
     infinite_object_ = object.spacing_infinite;
     if (!infinite_object_ && object.curvature != 0) problem("surface 0: a curved object surface");
-    if (upper(lens_.surfaces[last_].glass) == "MIRROR") problem(surface_name(last_) + ": the image surface as a mirror");
+    if (upper(lens_.surfaces[last_].glass) == "MIRROR")
+      problem(surface_name(last_) + ": the image surface as a mirror");
     if (upper(object.glass) == "MIRROR") problem("surface 0: the object as a mirror");
     if (lens_.aperture == ApertureKind::None) problem("no aperture (ENPD, FNUM, OBNA or FLOA)");
   }
@@ -146,7 +152,8 @@ class Converter {
       out().weights.push_back(weight == lens_.weights.end() ? 1.0 : weight->second);
     }
     if (lens_.primary < 1 || lens_.primary > count) {
-      problem("primary wavelength " + std::to_string(lens_.primary) + " is not one of the " + std::to_string(count) + " in use");
+      problem("primary wavelength " + std::to_string(lens_.primary) + " is not one of the " + std::to_string(count) +
+              " in use");
       return;
     }
     primary_ = lens_.primary - 1;
@@ -170,7 +177,8 @@ class Converter {
       media_.push_back(resolve_glass(s, mapped_and_used));
     }
     for (const auto& mapping : options_.glasses) {
-      if (mapped_and_used.count(mapping.first) == 0) problem("--glass " + mapping.first + ": no surface of the file uses " + mapping.first);
+      if (mapped_and_used.count(mapping.first) == 0)
+        problem("--glass " + mapping.first + ": no surface of the file uses " + mapping.first);
     }
     for (std::size_t k = 0; k < media_.size(); ++k) {
       const Medium& m = media_[k];
@@ -207,13 +215,16 @@ class Converter {
       return medium;
     }
     const std::string where = surface_name(s.number) + ": ";
-    if (candidates.empty()) {
-      problem(where + missing_glass_message(name, lens_.catalogues) + "; map it with --glass " + name + "=CATALOGUE:GLASS or =INDEX");
+    if (name.rfind("___BLANK", 0) == 0) {
+      problem(where + "a model glass (" + name + ") has no dispersion data; map it with --glass " + name + "=INDEX");
+    } else if (candidates.empty()) {
+      problem(where + missing_glass_message(name, lens_.catalogues) + "; map it with --glass " + name +
+              "=CATALOGUE:GLASS or =INDEX");
     } else {
       std::string list;
       for (const glass::Glass* g : candidates) list += (list.empty() ? "" : ", ") + glass::describe(*g);
-      problem(where + name + " is in several catalogues (" + list + ") and GCAT names none of them; choose with --glass " +
-              name + "=CATALOGUE:" + name);
+      problem(where + name + " is in several catalogues (" + list +
+              ") and GCAT names none of them; choose with --glass " + name + "=CATALOGUE:" + name);
     }
     return medium;
   }
@@ -247,7 +258,8 @@ class Converter {
       before = after;
     }
     if (out().surfaces[0].spacing <= 0 && !infinite_object_) {
-      problem("surface 0: object distance " + shortest_text(out().surfaces[0].spacing) + " mm: the start plane must lie in front of surface 1");
+      problem("surface 0: object distance " + shortest_text(out().surfaces[0].spacing) +
+              " mm: the start plane must lie in front of surface 1");
     }
   }
 
@@ -277,7 +289,9 @@ class Converter {
     }
     const optics::SurfaceView view{count, kind, curv, d, zero, zero, zero, index};
     pupil_ = paraxial::entrance_pupil(view, stop_);
-    efl_ = paraxial::compute_first_order(view).efl;
+    const paraxial::FirstOrder first = paraxial::compute_first_order(view);
+    efl_ = first.efl;
+    magnification_ = first.magnification;
   }
 
   void set_rays() {
@@ -286,7 +300,8 @@ class Converter {
     const double start_to_first = p.surfaces[0].spacing;
     const double n_object = std::fabs(p.surfaces[0].indices[static_cast<std::size_t>(primary_)]);
     if (!std::isfinite(pupil_.position) || pupil_.position == 0) {
-      problem("the paraxial entrance pupil lies " + std::string(std::isfinite(pupil_.position) ? "on the start plane" : "at infinity") +
+      problem("the paraxial entrance pupil lies " +
+              std::string(std::isfinite(pupil_.position) ? "on the start plane" : "at infinity") +
               ": no pupil scan can be set");
       return;
     }
@@ -303,12 +318,20 @@ class Converter {
           problem("F-number " + shortest_text(value) + " on a system without power");
           return;
         }
+        if (!infinite_object_ && lens_.aperture_flag == 1) {
+          // The paraxial working F-number 1 / (2 n' u') of the axial ray:
+          // u' = m u / (n' / n) by the Lagrange invariant.
+          half_angle = std::atan(std::fabs(magnification_) / (2 * value * n_object));
+          aperture_text_ = "paraxial working F/" + shortest_text(value) + " (FNUM)";
+          break;
+        }
         epd = std::fabs(efl_) / value;
         aperture_text_ = "F/" + shortest_text(value) + " (FNUM): entrance-pupil diameter " + shortest_text(epd) + " mm";
         break;
       case ApertureKind::ObjectNA:
         if (infinite_object_ || !(value > 0 && value < n_object)) {
-          problem("object-space NA " + shortest_text(value) + (infinite_object_ ? " with an object at infinity" : " out of range"));
+          problem("object-space NA " + shortest_text(value) +
+                  (infinite_object_ ? " with an object at infinity" : " out of range"));
           return;
         }
         half_angle = std::asin(value / n_object);
@@ -325,10 +348,10 @@ class Converter {
                          " mm: entrance-pupil diameter " + shortest_text(epd) + " mm (FLOA)";
         break;
       }
-      case ApertureKind::None:
-        return;
+      case ApertureKind::None: return;
     }
-    if (lens_.aperture != ApertureKind::ObjectNA && !(epd > 0 && std::isfinite(epd))) {
+    const bool angle_given = lens_.aperture == ApertureKind::ObjectNA || half_angle > 0;
+    if (!angle_given && !(epd > 0 && std::isfinite(epd))) {
       problem("entrance-pupil diameter " + shortest_text(epd) + " mm: not a usable aperture");
       return;
     }
@@ -337,7 +360,7 @@ class Converter {
     if (infinite_object_) {
       p.scan_x = epd / 2;
     } else {
-      p.scan_u = lens_.aperture == ApertureKind::ObjectNA ? half_angle : std::atan(epd / 2 / std::fabs(pupil_from_start));
+      p.scan_u = angle_given ? half_angle : std::atan(epd / 2 / std::fabs(pupil_from_start));
     }
     aperture_text_ += "; entrance pupil " + shortest_text(pupil_from_start - start_to_first) + " mm from surface 1";
     set_central_ray(pupil_from_start);
@@ -376,7 +399,8 @@ class Converter {
                   ", " + shortest_text(p.y0) + " mm, aimed at the entrance-pupil centre";
     } else {
       problem("--field " + std::to_string(options_.field) + ": field type " + std::to_string(lens_.field_type) +
-              (lens_.field_type == 1 ? " (object height) with an object at infinity" : " (image height) is not read; angles and object heights are"));
+              (lens_.field_type == 1 ? " (object height) with an object at infinity"
+                                     : " is not read; angles (0) and object heights (1) are"));
     }
   }
 
@@ -384,8 +408,8 @@ class Converter {
     Prescription& p = out();
     std::vector<std::string>& lines = p.summary;
     p.title = cell_text(lens_.name, 79);
-    const int mirrors = static_cast<int>(std::count_if(p.surfaces.begin(), p.surfaces.end(),
-                                                       [](const SheetSurface& s) { return s.glass == "MIRROR"; }));
+    const int mirrors = static_cast<int>(
+        std::count_if(p.surfaces.begin(), p.surfaces.end(), [](const SheetSurface& s) { return s.glass == "MIRROR"; }));
     lines.push_back("surfaces: " + std::to_string(p.surfaces.size()) + " (start plane, " + std::to_string(last_ - 1) +
                     " surfaces, image), stop on surface " + std::to_string(stop_) +
                     (mirrors > 0 ? ", " + std::to_string(mirrors) + " mirror(s) in the mirrored frame" : ""));
@@ -406,10 +430,10 @@ class Converter {
     }
     lines.push_back(seen.empty() ? "glasses: none (air only)" : glasses);
     lines.push_back("aperture: " + aperture_text_);
-    lines.push_back(infinite_object_ ? "start plane: " + shortest_text(kInfinityStartDistance) +
-                                           " mm in front of surface 1 (object at infinity)"
-                                     : "start plane: the object plane, " + shortest_text(p.surfaces[0].spacing) +
-                                           " mm in front of surface 1");
+    lines.push_back(
+        infinite_object_
+            ? "start plane: " + shortest_text(kInfinityStartDistance) + " mm in front of surface 1 (object at infinity)"
+            : "start plane: the object plane, " + shortest_text(p.surfaces[0].spacing) + " mm in front of surface 1");
     lines.push_back(ray_text_ + "; scan: " +
                     (p.scan_mode == 1 ? "position, +-" + shortest_text(p.scan_x) + " mm across the entrance pupil"
                                       : "angle, +-" + shortest_text(p.scan_u) + " rad to the pupil's edge"));

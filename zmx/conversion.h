@@ -28,10 +28,10 @@ struct ImportOptions {
 };
 
 struct SheetSurface {
-  double curvature = 0;  // 1/mm
-  double spacing = 0;    // mm
-  std::string tag;       // never starting with "V", "P" or "M"
-  std::string glass;     // for the glass column, never read by the engine
+  double curvature = 0;         // 1/mm
+  double spacing = 0;           // mm
+  std::string tag;              // never starting with "V", "P" or "M"
+  std::string glass;            // for the glass column, never read by the engine
   std::vector<double> indices;  // per wavelength
 };
 

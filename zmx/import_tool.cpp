@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 #include "zmx/conversion.h"
@@ -19,8 +20,8 @@ void print_help(std::FILE* out) {
                "usage: lens-import [--field N] [--glass NAME=CATALOGUE:GLASS | NAME=INDEX]... FILE.zmx [DIR]\n"
                "\n"
                "Writes the prescription \"IN_FM.txt\" (job 1) into DIR (default: the current\n"
-               "folder) for a sequential .zmx lens file of spheres, flats and mirrors, and\n"
-               "prints a summary. The file may be UTF-16 LE with a byte-order mark, UTF-8,\n"
+               "folder, made with its parents when missing) for a sequential .zmx lens file of spheres, flats\n"
+               "and mirrors, and prints a summary. The file may be UTF-16 LE with a byte-order mark, UTF-8,\n"
                "ASCII or ISO-8859-1, with CR LF or LF; UNIT IN is converted to millimetres.\n"
                "\n"
                "Surface 0 of the prescription is the start plane: the object plane for a\n"
@@ -31,6 +32,8 @@ void print_help(std::FILE* out) {
                "used. Glass names go to column 28 of the sheet, which the engine never reads.\n"
                "The central ray runs on the axis and the scan covers the paraxial entrance\n"
                "pupil (position scan for an object at infinity, angle scan for a finite one).\n"
+               "Text cells are written in ASCII (the front end reads the sheet as Shift_JIS):\n"
+               "other characters of names and comments become \"?\".\n"
                "\n"
                "  --field N                 the central ray starts at field N of the file (an\n"
                "                            angle or an object height), aimed at the centre of\n"
@@ -76,7 +79,8 @@ bool read_lens_bytes(const char* path, std::string& bytes, std::string& problem,
     return false;
   }
   if (static_cast<long>(bytes.size()) > kMaxFileBytes) {
-    problem = std::string(path) + " is larger than " + std::to_string(kMaxFileBytes / (1024 * 1024)) + " MiB: not a lens file";
+    problem = std::string(path) + " is larger than " + std::to_string(kMaxFileBytes / (1024 * 1024)) +
+              " MiB: not a lens file";
     status = kRefused;
     return false;
   }
@@ -127,6 +131,15 @@ int parse_arguments(int argc, char** argv, ImportOptions& options, const char*& 
   return -1;
 }
 
+// DIR is made, with its parents, when it does not exist yet.
+bool make_folder(const char* directory, std::string& problem) {
+  std::error_code error;
+  if (std::filesystem::is_directory(directory, error)) return true;
+  if (std::filesystem::create_directories(directory, error)) return true;
+  problem = "cannot create folder \"" + std::string(directory) + "\": " + error.message();
+  return false;
+}
+
 std::string base_name(const std::string& path) {
   const std::size_t slash = path.find_last_of("/\\");
   return slash == std::string::npos ? path : path.substr(slash + 1);
@@ -163,6 +176,10 @@ int run_lens_import(int argc, char** argv, std::FILE* out, std::FILE* err) {
     return kRefused;
   }
 
+  if (directory != nullptr && !make_folder(directory, problem)) {
+    std::fprintf(err, "lens-import: %s\n", problem.c_str());
+    return kWrongCall;
+  }
   const std::string target = std::string(directory != nullptr ? directory : ".") + "/IN_FM.txt";
   if (!write_file_atomically(target, prescription_sheet(conversion.prescription, base_name(file)), problem)) {
     std::fprintf(err, "lens-import: %s\n", problem.c_str());

@@ -44,8 +44,9 @@ class Reader {
   // False once reading must stop.
   bool read_line(const std::string& line, int number) {
     line_ = number;
-    if (line.size() > kMaxLineLength) return fail("line " + std::to_string(number) + " is longer than " +
-                                                  std::to_string(kMaxLineLength) + " bytes: not a lens file");
+    if (line.size() > kMaxLineLength)
+      return fail("line " + std::to_string(number) + " is longer than " + std::to_string(kMaxLineLength) +
+                  " bytes: not a lens file");
     const std::vector<std::string> t = split_tokens(line);
     if (t.empty()) return true;
     const std::string& key = t[0];
@@ -68,8 +69,9 @@ class Reader {
       if (!parse_integer(t[1], lens.primary)) return bad_number(t[1]);
     } else if (key == "GCAT") {
       for (std::size_t i = 1; i < t.size(); ++i) {
-        if (t[i].size() > kMaxNameLength) return fail("line " + std::to_string(line_) + ": a catalogue name of " +
-                                                      std::to_string(t[i].size()) + " bytes");
+        if (t[i].size() > kMaxNameLength)
+          return fail("line " + std::to_string(line_) + ": a catalogue name of " + std::to_string(t[i].size()) +
+                      " bytes");
         lens.catalogues.push_back(t[i]);
       }
     } else if (!lens.surfaces.empty()) {
@@ -103,7 +105,8 @@ class Reader {
   bool start_surface(const std::vector<std::string>& t) {
     std::vector<LensSurface>& surfaces = result.lens.surfaces;
     int number = 0;
-    if (t.size() < 2 || !parse_integer(t[1], number)) return fail("line " + std::to_string(line_) + ": SURF without a surface number");
+    if (t.size() < 2 || !parse_integer(t[1], number))
+      return fail("line " + std::to_string(line_) + ": SURF without a surface number");
     if (number != static_cast<int>(surfaces.size())) {
       return fail("line " + std::to_string(line_) + ": SURF " + std::to_string(number) + " where SURF " +
                   std::to_string(surfaces.size()) + " was due: the file is damaged");
@@ -191,7 +194,8 @@ class Reader {
     int index = 0;
     double lambda = 0;
     double weight = 1;
-    if (t.size() < 3 || !parse_integer(t[1], index)) return fail("line " + std::to_string(line_) + ": WAVM without its number and wavelength");
+    if (t.size() < 3 || !parse_integer(t[1], index))
+      return fail("line " + std::to_string(line_) + ": WAVM without its number and wavelength");
     if (index < 1 || index > 1000) return fail("line " + std::to_string(line_) + ": wavelength number " + t[1]);
     if (!number_at(t, 2, lambda)) return false;
     if (t.size() > 3 && !number_at(t, 3, weight)) return false;

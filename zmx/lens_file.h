@@ -9,16 +9,16 @@
 
 namespace zmx {
 
-constexpr int kMaxFileSurfaces = 100;   // the engine's NUMB
+constexpr int kMaxFileSurfaces = 100;       // the engine's NUMB
 constexpr std::size_t kMaxNameLength = 40;  // glass and catalogue names
 constexpr std::size_t kMaxLineLength = 65536;
 
 struct LensSurface {
-  int number = 0;     // SURF n
-  int line = 0;       // line of the SURF keyword
+  int number = 0;                 // SURF n
+  int line = 0;                   // line of the SURF keyword
   std::string type = "STANDARD";  // also when no TYPE line is given
   bool has_curvature = false;
-  double curvature = 0;           // 1 / lens unit
+  double curvature = 0;  // 1 / lens unit
   bool has_spacing = false;
   bool spacing_infinite = false;  // DISZ INFINITY
   double spacing = 0;             // lens units
@@ -27,20 +27,20 @@ struct LensSurface {
   double conic = 0;
   bool stop = false;
   bool has_semi_diameter = false;
-  double semi_diameter = 0;       // DIAM, lens units
-  std::string comment;            // COMM
+  double semi_diameter = 0;  // DIAM, lens units
+  std::string comment;       // COMM
 };
 
 enum class ApertureKind { None, EntrancePupilDiameter, FNumber, ObjectNA, FloatingStop };
 
 struct LensFile {
   std::string name;
-  std::string mode;      // MODE; empty when absent (sequential)
+  std::string mode;  // MODE; empty when absent (sequential)
   std::string unit = "MM";
   ApertureKind aperture = ApertureKind::None;
   double aperture_value = 0;
   int aperture_flag = 0;
-  int field_type = 0;    // FTYP 0 angle, 1 object height, 2 paraxial and 3 real image height
+  int field_type = 0;  // FTYP 0 angle, 1 object height, 2 paraxial and 3 real image height
   bool telecentric = false;
   int field_count = -1;  // FTYP's counts; -1 when absent
   int wave_count = -1;
@@ -48,7 +48,7 @@ struct LensFile {
   std::vector<double> y_fields;
   std::map<int, double> wavelengths_um;  // WAVM i (or WAVL position), from 1
   std::map<int, double> weights;
-  int primary = 1;       // PWAV
+  int primary = 1;                      // PWAV
   std::vector<std::string> catalogues;  // GCAT
   std::vector<LensSurface> surfaces;
 };

@@ -68,8 +68,8 @@ std::string control_problem(const std::string& text) {
   for (const char c : text) {
     const unsigned char byte = static_cast<unsigned char>(c);
     if (byte == '\n') ++line;
-    if (byte == 0) return "holds NUL bytes on line " + std::to_string(line) +
-                          ": a binary file, or UTF-16 without a byte-order mark";
+    if (byte == 0)
+      return "holds NUL bytes on line " + std::to_string(line) + ": a binary file, or UTF-16 without a byte-order mark";
     if (byte < 0x20 && byte != '\t' && byte != '\r' && byte != '\n') {
       return "holds control character " + std::to_string(byte) + " on line " + std::to_string(line) +
              ": not a text file";
@@ -111,6 +111,8 @@ DecodedText decode_lens_text(const std::string& bytes) {
     result = decode_utf16le(bytes);
   } else if (starts("\xFE\xFF", 2)) {
     result = {"", "UTF-16 BE", "is big-endian UTF-16, which lens files do not use"};
+  } else if (const std::string control = control_problem(bytes); !control.empty()) {
+    result = {"", "bytes", control};  // the same bytes below 0x20 in UTF-8 and ISO-8859-1
   } else if (starts("\xEF\xBB\xBF", 3)) {
     result = {bytes.substr(3), "UTF-8", ""};
     if (!is_utf8(bytes, 3)) result.problem = "has a UTF-8 byte-order mark but bytes that are not UTF-8";

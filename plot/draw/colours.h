@@ -7,9 +7,10 @@
 namespace plot {
 
 // When every wavelength lies in the visible band (380 to 780 nm) and no two
-// are closer than 15 nm, each gets a darkened version of its spectral colour,
-// so that blue rays are blue and red rays red; otherwise a fixed palette of
-// well-separated colours is used in order. Returns "#rrggbb" strings.
+// of their spectral colours look alike (two wavelengths beyond 645 nm are
+// both pure red, for one), each gets a darkened version of its spectral
+// colour, so that blue rays are blue and red rays red; otherwise a fixed
+// palette of well-separated colours is used in order. Returns "#rrggbb".
 std::vector<std::string> wavelength_colours(const std::vector<double>& wavelengths_nm);
 
 // The fixed palette colour of entry `index` (cycles).

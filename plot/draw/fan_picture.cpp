@@ -74,7 +74,8 @@ void draw_panel_frame(SvgWriter& svg, bool x_fan, const Frame& frame, const Rang
   draw_chart_frame(svg, frame, t_scale, ab_scale, ticks_t, tick_labels(ticks_t), ticks_y, tick_labels(ticks_y),
                    "t = j / NSCAN", "AB (waves)");
   if (shown.low < 0.0 && shown.high > 0.0) {
-    svg.line({frame.left, ab_scale.pixel(0.0)}, {frame.right(), ab_scale.pixel(0.0)}, Paint{"#9e9e9e", "none", 1.0, "", 1.0});
+    svg.line({frame.left, ab_scale.pixel(0.0)}, {frame.right(), ab_scale.pixel(0.0)},
+             Paint{"#9e9e9e", "none", 1.0, "", 1.0});
   }
   TextStyle heading;
   heading.size = 14;
@@ -170,7 +171,8 @@ std::string draw_fans(const FanReport& report) {
   std::string left_out = "Every value is finite.";
   if (points + coefficients > 0) {
     left_out = std::to_string(points) + (points == 1 ? " point" : " points") + " and " + std::to_string(coefficients) +
-               (coefficients == 1 ? " coefficient" : " coefficients") + " not finite, left out (a curve with one is not drawn).";
+               (coefficients == 1 ? " coefficient" : " coefficients") +
+               " not finite, left out (a curve with one is not drawn).";
   }
   TextStyle caption;
   caption.size = 12;

@@ -38,7 +38,8 @@ void measure_rays(const LensSketch& lens, const RayTraceReport& report, Geometry
       for (std::size_t k = 0; k < table.size() && k < n; ++k) {
         if (std::isfinite(table[k].x)) g.reach[k] = std::max(g.reach[k], std::fabs(table[k].x));
         g.z.add(table[k].z);
-        if (reflects(lens.surfaces[k]) && std::isfinite(table[k].z)) g.z.add(2.0 * lens.surfaces[k].vertex_z - table[k].z);
+        if (reflects(lens.surfaces[k]) && std::isfinite(table[k].z))
+          g.z.add(2.0 * lens.surfaces[k].vertex_z - table[k].z);
       }
     }
   }
@@ -123,12 +124,19 @@ struct View {
   double below_plot(double offset) const { return top + plot_height + offset; }
 };
 
-View fit_view(const Geometry& g) {
+// Five wavelengths to a legend row.
+constexpr std::size_t kLegendColumns = 5;
+constexpr double kLegendRowHeight = 15.0;
+
+View fit_view(const Geometry& g, std::size_t wavelengths) {
   constexpr double kMaxPlotWidth = 1000.0;
   constexpr double kMaxPlotHeight = 640.0;
   double max_height = g.aperture;
   for (const double h : g.height) max_height = std::max(max_height, h);
   View v;
+  // The plot starts below the legend's last row.
+  const std::size_t legend_rows = std::max<std::size_t>(1, (wavelengths + kLegendColumns - 1) / kLegendColumns);
+  v.top += kLegendRowHeight * static_cast<double>(legend_rows - 1);
   v.z_low = g.z.low;
   v.z_span = std::max(g.z.span(), 1e-6);
   const double x_span = 2.0 * max_height * 1.05;
@@ -227,7 +235,8 @@ int draw_rays(SvgWriter& svg, const LensSketch& lens, const RayTraceReport& repo
       for (const auto& piece : pieces) {
         if (piece.size() < 2) continue;
         svg.polyline(piece, Paint{colours[w], "none", 1.0 + std::min(behind, 4.0) * 1.2, r == 3 ? "5 4" : "", 1.0},
-                     {{"class", "ray"}, {"data-wavelength", std::to_string(wave.number)},
+                     {{"class", "ray"},
+                      {"data-wavelength", std::to_string(wave.number)},
                       {"data-ray", std::to_string(r + 1)}});
       }
     }
@@ -261,15 +270,16 @@ void draw_surface_numbers(SvgWriter& svg, const LensSketch& lens, const View& v,
   }
 }
 
-// The wavelengths, top right, five to a row.
+// The wavelengths, top right, kLegendColumns to a row.
 void draw_legend(SvgWriter& svg, const RayTraceReport& report, const std::vector<double>& waves,
                  const std::vector<std::string>& colours, const View& v) {
   TextStyle small;
   small.size = 11;
-  const double right_start = v.width - 20.0 - 200.0 * static_cast<double>(std::min<std::size_t>(report.wavelengths.size(), 5));
+  const double right_start = v.width - 20.0 -
+                             200.0 * static_cast<double>(std::min(report.wavelengths.size(), kLegendColumns));
   for (std::size_t w = 0; w < report.wavelengths.size(); ++w) {
-    const double x0 = right_start + 200.0 * static_cast<double>(w % 5);
-    const double y0 = 52.0 + 15.0 * static_cast<double>(w / 5);
+    const double x0 = right_start + 200.0 * static_cast<double>(w % kLegendColumns);
+    const double y0 = 52.0 + kLegendRowHeight * static_cast<double>(w / kLegendColumns);
     svg.line({x0, y0 - 4}, {x0 + 22, y0 - 4}, Paint{colours[w], "none", 2.5, "", 1.0});
     const std::string nm = std::isfinite(waves[w]) ? format_number("%.1f nm", waves[w]) : "";
     svg.text({x0 + 28, y0}, "wavelength " + std::to_string(report.wavelengths[w].number) + ": " + nm, small);
@@ -314,7 +324,7 @@ void draw_caption(SvgWriter& svg, const View& v, std::size_t surfaces, const Sur
 
 std::string draw_layout(const LensSketch& lens, const RayTraceReport& report) {
   const Geometry g = measure(lens, report);
-  const View v = fit_view(g);
+  const View v = fit_view(g, report.wavelengths.size());
   std::vector<double> waves = lens.wavelengths_nm;
   while (waves.size() < report.wavelengths.size()) waves.push_back(NAN);
   const std::vector<std::string> colours = wavelength_colours(waves);

@@ -108,7 +108,8 @@ void draw_series_headings(SvgWriter& svg, const Series& s, const Frame& frame) {
     note += "last: " + format_number("%.7g", s.log ? std::pow(10.0, last) : last);
   }
   if (s.left_out > 0) note += ", " + std::to_string(s.left_out) + " left out";
-  if (s.missing > 0) note += ", " + std::to_string(s.missing) + (s.missing == 1 ? " row lists" : " rows list") + " no value";
+  if (s.missing > 0)
+    note += ", " + std::to_string(s.missing) + (s.missing == 1 ? " row lists" : " rows list") + " no value";
   TextStyle aside;
   aside.size = 12;
   aside.anchor = Anchor::End;
@@ -189,7 +190,8 @@ void draw_caption(SvgWriter& svg, double height, const Counts& counts) {
 }
 
 std::string spacing_title(const std::string& name, const LensSketch* lens, std::size_t s) {
-  const std::string what = lens == nullptr ? name : name + " = D after surface " + std::to_string(lens->searched_spacings[s]);
+  const std::string what = lens == nullptr ? name
+                                           : name + " = D after surface " + std::to_string(lens->searched_spacings[s]);
   return what + " (mm), searched; after the cycle's step";
 }
 
@@ -217,8 +219,10 @@ std::string variable_title(const MeritReport& report, const LensSketch* lens, st
 
 MeritTitles merit_titles(const MeritReport& report, const LensSketch* lens) {
   MeritTitles titles;
-  for (std::size_t s = 0; s < report.spacing_names.size(); ++s) titles.spacings.push_back(spacing_title(report.spacing_names[s], lens, s));
-  for (std::size_t v = 0; v < report.variable_names.size(); ++v) titles.variables.push_back(variable_title(report, lens, v));
+  for (std::size_t s = 0; s < report.spacing_names.size(); ++s)
+    titles.spacings.push_back(spacing_title(report.spacing_names[s], lens, s));
+  for (std::size_t v = 0; v < report.variable_names.size(); ++v)
+    titles.variables.push_back(variable_title(report, lens, v));
   if (lens == nullptr) titles.note = "Without \"IN_FM.txt\" beside the report the variables keep their column labels.";
   return titles;
 }

@@ -69,7 +69,8 @@ struct SpotGrid {
   double bar = 1.0;    // scale bar length, mm
 
   Point corner(std::size_t w) const {
-    return {40.0 + static_cast<double>(w % columns) * (panel + gap), top + static_cast<double>(w / columns) * row_height};
+    return {40.0 + static_cast<double>(w % columns) * (panel + gap),
+            top + static_cast<double>(w / columns) * row_height};
   }
 };
 
@@ -119,7 +120,8 @@ void draw_panel_spots(SvgWriter& svg, const RayTraceWavelength& wave, const Spot
   for (const SpotRow& row : wave.spots) {
     if (!finite_spot(row)) continue;
     const Point at{centre.x + (row.x - s.centroid_x) * scale, centre.y - (row.y - s.centroid_y) * scale};
-    svg.circle(at, 2.4, Paint{"none", colour, 1.0, "", 0.75}, {{"class", "spot"}, {"data-row", std::to_string(row.number)}});
+    svg.circle(at, 2.4, Paint{"none", colour, 1.0, "", 0.75},
+               {{"class", "spot"}, {"data-row", std::to_string(row.number)}});
   }
 }
 
@@ -169,12 +171,14 @@ void draw_panel(SvgWriter& svg, const SpotGrid& grid, const RayTraceWavelength& 
 void draw_footer(SvgWriter& svg, double height, int left_out) {
   TextStyle footer;
   footer.size = 12;
-  svg.text({20, height - 36},
-           "X to the right, Y upwards, around each centroid (cross); one scale for every panel; dashed circle: rms radius.",
-           footer, {{"class", "caption"}});
+  svg.text(
+      {20, height - 36},
+      "X to the right, Y upwards, around each centroid (cross); one scale for every panel; dashed circle: rms radius.",
+      footer, {{"class", "caption"}});
   svg.text({20, height - 18},
-           left_out == 0 ? std::string("Every value is finite.")
-                         : std::to_string(left_out) + (left_out == 1 ? " row" : " rows") + " with a non-finite X or Y left out.",
+           left_out == 0
+               ? std::string("Every value is finite.")
+               : std::to_string(left_out) + (left_out == 1 ? " row" : " rows") + " with a non-finite X or Y left out.",
            footer, {{"class", "caption"}, {"data-left-out", std::to_string(left_out)}});
 }
 

@@ -87,8 +87,8 @@ void SvgWriter::rect(double x, double y, double width, double height, const Pain
 void SvgWriter::line(Point from, Point to, const Paint& paint, const Attributes& extra) {
   if (!finite_all({from.x, from.y, to.x, to.y})) return;
   open_element("line");
-  out_ += " x1=\"" + svg_number(from.x) + "\" y1=\"" + svg_number(from.y) + "\" x2=\"" + svg_number(to.x) +
-          "\" y2=\"" + svg_number(to.y) + "\"";
+  out_ += " x1=\"" + svg_number(from.x) + "\" y1=\"" + svg_number(from.y) + "\" x2=\"" + svg_number(to.x) + "\" y2=\"" +
+          svg_number(to.y) + "\"";
   write_paint(paint);
   write_extra(extra);
   out_ += "/>\n";

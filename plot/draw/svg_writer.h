@@ -29,8 +29,8 @@ struct Paint {
   std::string stroke = "none";
   std::string fill = "none";
   double width = 1.0;
-  std::string dash;     // stroke-dasharray, e.g. "4 3"
-  double opacity = 1.0; // applies to stroke and fill together
+  std::string dash;      // stroke-dasharray, e.g. "4 3"
+  double opacity = 1.0;  // applies to stroke and fill together
 };
 
 enum class Anchor { Start, Middle, End };

@@ -1,8 +1,8 @@
 #include "plot/read/fan_report.h"
 
-#include "plot/read/report_columns.h"
 #include "plot/read/report_kind.h"
 #include "plot/read/report_text.h"
+#include "reports/report_columns.h"
 #include "reports/report_headings.h"
 
 namespace plot {
@@ -71,8 +71,8 @@ FanReport parse_fan_report(const std::vector<std::string>& lines) {
     if (!fan_heading_wavelength(cursor.take("a wavelength heading"), block.wavelength_nm)) {
       throw cursor.error_here("expected a wavelength heading");
     }
-    block.x = read_fan(cursor, kXFanHeader, "x-fan");
-    block.y = read_fan(cursor, kYFanHeader, "y-fan");
+    block.x = read_fan(cursor, reports::kXFanHeader, "x-fan");
+    block.y = read_fan(cursor, reports::kYFanHeader, "y-fan");
     if (block.x.rows.size() != block.y.rows.size()) throw ReportError(heading_line, "the two fans differ in length");
     if (!report.wavelengths.empty() && report.wavelengths.front().x.rows.size() != block.x.rows.size()) {
       throw ReportError(heading_line, "fans of different lengths for different wavelengths");

@@ -9,10 +9,10 @@
 namespace plot {
 
 struct SurfaceSketch {
-  int kind = 0;            // KIND code (optics/surface_kinds.h); plot/draw/surface_drawing.h draws each
-  double curvature = 0.0;  // 1/mm
-  double sx = 0.0;         // decentre in x (sphere) or slope dz/dx (tilted plane)
-  double vertex_z = 0.0;   // 0 for surface 0, ZV[k-1] for surface k
+  int kind = 0;                 // KIND code (optics/surface_kinds.h); plot/draw/surface_drawing.h draws each
+  double curvature = 0.0;       // 1/mm
+  double sx = 0.0;              // decentre in x (sphere) or slope dz/dx (tilted plane)
+  double vertex_z = 0.0;        // 0 for surface 0, ZV[k-1] for surface k
   double spacing_before = 0.0;  // D[k-1], mm (0 for surface 0); an ideal lens's focal length
   double spacing_after = 0.0;   // D[k], mm, to the next surface
   bool variable = false;        // a design variable of the optimisation jobs
@@ -27,7 +27,7 @@ struct LensSketch {
   std::vector<SurfaceSketch> surfaces;  // 0..NUMB-1
   std::vector<double> wavelengths_nm;   // WAVE[0..NWAVE-1]
   int job = 0;
-  int searched_spacings[2] = {0, 0};    // DI1, DI2: the spacings jobs 5 and 6 search
+  int searched_spacings[2] = {0, 0};  // DI1, DI2: the spacings jobs 5 and 6 search
 
   // The surface of variable `index` (the i of a column "1/R(i)" or "D(i)"):
   // the variables are numbered in surface order. -1 when there is none.

@@ -1,7 +1,7 @@
 #include "plot/read/merit_report.h"
 
-#include "plot/read/report_columns.h"
 #include "plot/read/report_text.h"
+#include "reports/report_columns.h"
 
 namespace plot {
 
@@ -15,9 +15,9 @@ bool variable_index(const std::string& cell, const std::string& prefix, int& ind
 
 // "No", the searched spacings, then the five statistics.
 std::vector<std::string> fixed_columns(const MeritReport& report) {
-  std::vector<std::string> fixed = {"No"};
+  std::vector<std::string> fixed = {reports::kRowNumberColumn};
   for (const auto& name : report.spacing_names) fixed.push_back(name);
-  for (const char* name : kStatisticColumns) fixed.push_back(name);
+  for (const char* name : reports::kStatisticColumns) fixed.push_back(name);
   return fixed;
 }
 
@@ -29,7 +29,9 @@ void read_header(ReportCursor& cursor, MeritReport& report, const std::vector<st
   for (std::size_t c = 0; c < fixed.size(); ++c) {
     if (header[c] != fixed[c]) throw cursor.error_here("expected the column \"" + fixed[c] + "\" in the header");
   }
-  const std::string prefix = report.job == 3 ? kSpacingPrefix : kCurvaturePrefix;
+  const std::string prefix = std::string(report.job == 3 ? reports::kSpacingVariablePrefix
+                                                         : reports::kCurvatureVariablePrefix) +
+                             "(";
   for (std::size_t c = fixed.size(); c + 1 < header.size(); ++c) {
     int index = 0;
     if (!variable_index(header[c], prefix, index)) {
@@ -53,7 +55,8 @@ MeritRow read_row(ReportCursor& cursor, const MeritReport& report, const std::ve
   std::vector<double> numbers;
   for (std::size_t c = 1; c + 1 < cells.size(); ++c) {
     const bool fixed_column = c < fixed.size();
-    numbers.push_back(number_cell(cursor, cells, c, "the column " + (fixed_column ? fixed[c] : report.variable_names[c - fixed.size()])));
+    numbers.push_back(number_cell(cursor, cells, c,
+                                  "the column " + (fixed_column ? fixed[c] : report.variable_names[c - fixed.size()])));
   }
   const std::size_t spacings = report.spacing_names.size();
   row.spacings.assign(numbers.begin(), numbers.begin() + static_cast<std::ptrdiff_t>(spacings));
@@ -67,8 +70,8 @@ MeritRow read_row(ReportCursor& cursor, const MeritReport& report, const std::ve
 MeritReport parse_merit_report(const std::vector<std::string>& lines, int job) {
   MeritReport report;
   report.job = job;
-  if (job >= 5) report.spacing_names.push_back("D1");
-  if (job == 6) report.spacing_names.push_back("D2");
+  const int searched = job == 6 ? 2 : job == 5 ? 1 : 0;
+  for (int s = 0; s < searched; ++s) report.spacing_names.push_back(reports::kSearchedSpacingColumns[s]);
   const std::vector<std::string> fixed = fixed_columns(report);
   ReportCursor cursor(lines);
   cursor.take("the heading");

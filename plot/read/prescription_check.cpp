@@ -12,7 +12,7 @@ namespace {
 
 // Half a unit in the last place that each print form keeps, with room for
 // the rounding of the decimal text itself.
-constexpr double kFixedHalfUnit = 5.1e-7;         // "%f": six decimals
+constexpr double kFixedHalfUnit = 5.1e-7;             // "%f": six decimals
 constexpr double kGeneralRelativeHalfUnit = 5.1e-6;   // "%G": six significant digits
 constexpr double kExponentRelativeHalfUnit = 5.1e-7;  // "%E": seven significant digits
 
@@ -20,7 +20,8 @@ const std::string kPrescription = std::string("\"") + input::kPrescriptionFile +
 const std::string kReport = std::string("\"") + reports::kReportFile + "\"";
 
 [[noreturn]] void stale(const std::string& difference) {
-  throw std::runtime_error(difference + "; the report was not written from the prescription beside it (run the job again)");
+  throw std::runtime_error(difference +
+                           "; the report was not written from the prescription beside it (run the job again)");
 }
 
 // A value as printed agrees with the prescription's; non-finite values are
@@ -100,7 +101,8 @@ void check_report_matches(const LensSketch& lens, const MeritReport& report) {
     const SurfaceSketch& surface = lens.surfaces[static_cast<std::size_t>(lens.variable_surface(static_cast<int>(v)))];
     const bool curvature = report.job == 2;  // printed "%G"; job 3's spacings "%E"
     const double expected = curvature ? surface.curvature : surface.spacing_after;
-    if (!printed_as(expected, first.variables[v], 0.0, curvature ? kGeneralRelativeHalfUnit : kExponentRelativeHalfUnit)) {
+    if (!printed_as(expected, first.variables[v], 0.0,
+                    curvature ? kGeneralRelativeHalfUnit : kExponentRelativeHalfUnit)) {
       stale("variable " + report.variable_names[v] + " of the first row of " + kReport + " differs from " +
             (curvature ? "the curvature" : "the spacing") + " in " + kPrescription);
     }

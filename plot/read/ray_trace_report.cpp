@@ -1,8 +1,8 @@
 #include "plot/read/ray_trace_report.h"
 
-#include "plot/read/report_columns.h"
 #include "plot/read/report_kind.h"
 #include "plot/read/report_text.h"
+#include "reports/report_columns.h"
 #include "reports/report_headings.h"
 
 namespace plot {
@@ -15,7 +15,7 @@ int RayTraceReport::surface_count() const {
 namespace {
 
 RayTable read_ray_table(ReportCursor& cursor) {
-  cursor.expect(kRayTableHeader, "a ray table header");
+  cursor.expect(reports::kRayTableHeader, "a ray table header");
   RayTable table;
   while (!cursor.done()) {
     const std::vector<std::string> cells = split_report_cells(cursor.peek());
@@ -58,10 +58,11 @@ void read_spot_diagram(ReportCursor& cursor, RayTraceWavelength& block) {
   int number = 0;
   int count = 0;
   if (heading.size() != 4 || !ray_trace_heading_number(heading[0], reports::kSpotDiagramSuffix, number) ||
-      number != block.number || !heading[1].empty() || !heading[2].empty() || !parse_report_integer(heading[3], count)) {
+      number != block.number || !heading[1].empty() || !heading[2].empty() ||
+      !parse_report_integer(heading[3], count)) {
     throw cursor.error_here("expected the spot diagram heading of wavelength " + std::to_string(block.number));
   }
-  cursor.expect(kSpotHeader, "the spot column header");
+  cursor.expect(reports::kSpotHeader, "the spot column header");
   for (int n = 1; n <= count; ++n) {
     const std::vector<std::string> cells = cursor.take_cells("a spot row");
     SpotRow row;

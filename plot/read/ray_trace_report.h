@@ -32,7 +32,7 @@ struct SpotRow {
 };
 
 struct RayTraceWavelength {
-  int number = 0;            // w as the report counts it, from 1
+  int number = 0;              // w as the report counts it, from 1
   std::vector<RayTable> rays;  // always four
   std::vector<SpotRow> spots;
 };

@@ -1,10 +1,16 @@
 #include "plot/read/report_kind.h"
 
-#include "plot/read/report_columns.h"
 #include "plot/read/report_text.h"
 #include "reports/report_headings.h"
 
 namespace plot {
+
+namespace {
+
+// After the "%E" wavelength of each job-4 heading.
+constexpr const char* kFanWavelengthSuffix = "(nm)";
+
+}  // namespace
 
 int job_number(ReportKind kind) {
   switch (kind) {
@@ -27,7 +33,8 @@ bool fan_heading_wavelength(const std::string& line, double& wavelength_nm) {
   std::string middle;
   if (!heading_middle(line, reports::kWavelength, kFanWavelengthSuffix, middle)) return false;
   // "%E" always prints an exponent, or one of its non-finite forms.
-  const bool exponent_form = middle.find('E') != std::string::npos || middle == "NAN" || middle == "INF" || middle == "-INF";
+  const bool exponent_form = middle.find('E') != std::string::npos || middle == "NAN" || middle == "INF" ||
+                             middle == "-INF";
   return exponent_form && parse_report_number(middle, wavelength_nm);
 }
 

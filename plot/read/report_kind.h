@@ -7,8 +7,8 @@
 namespace plot {
 
 enum class ReportKind {
-  Empty,    // no bytes, or only line ends
-  Foreign,  // a first line that no job writes
+  Empty,                  // no bytes, or only line ends
+  Foreign,                // a first line that no job writes
   RayTrace,               // job 1
   CurvatureOptimisation,  // job 2
   SpacingOptimisation,    // job 3

@@ -26,8 +26,7 @@ bool parse_report_integer(const std::string& cell, int& value);
 // prefix + middle + suffix with a middle that is not empty and does not
 // start with a blank; false otherwise. Every heading of the reports is
 // matched by this one rule.
-bool heading_middle(const std::string& line, const std::string& prefix, const std::string& suffix,
-                    std::string& middle);
+bool heading_middle(const std::string& line, const std::string& prefix, const std::string& suffix, std::string& middle);
 
 // A report that does not have the layout its first line promises. The
 // message starts with the 1-based line number, as an editor shows it.

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "control/control_fixtures.h"
 #include "input/loader_fixture.h"
 #include "numerics/linear_solver.h"
 #include "optics/optical_model.h"
@@ -37,19 +38,6 @@ DispatchRun run_without_settings(const Lens& lens) {
   return run;
 }
 
-Lens two_plane_lens(int job) {
-  Lens lens;
-  lens.job = job;
-  lens.scan_mode = 1;
-  lens.nscan = 1;
-  lens.scanx = 1;
-  lens.waves = {587.6};
-  lens.weights = {1};
-  lens.surfaces = {{optics::kSphere, 0, 10, "", 0, {1}}, {optics::kSphere, 0.01, 5, "V", 0, {1.5}},
-                   {optics::kSphere, 0, 0, "", 0, {1}}};
-  return lens;
-}
-
 bool mentions(const std::string& line, const char* text) { return line.find(text) != std::string::npos; }
 
 TEST(JobDispatch, OnlyTheOptimisationJobsReadTheSettings) {
@@ -60,7 +48,7 @@ TEST(JobDispatch, OnlyTheOptimisationJobsReadTheSettings) {
   for (const Case c : {Case{1, false}, Case{2, true}, Case{3, true}, Case{4, false}, Case{5, true}, Case{6, true},
                        Case{0, false}, Case{7, false}}) {
     SCOPED_TRACE("job " + std::to_string(c.job));
-    const DispatchRun run = run_without_settings(two_plane_lens(c.job));
+    const DispatchRun run = run_without_settings(control_test::one_plane_lens(c.job));
     if (c.reads_settings) {
       ASSERT_EQ(run.error_lines.size(), 1u);
       EXPECT_TRUE(mentions(run.error_lines[0], "\"IN_FM2.txt\"")) << run.error_lines[0];
@@ -74,7 +62,7 @@ TEST(JobDispatch, OnlyTheOptimisationJobsReadTheSettings) {
 // The prescription is read first: its correction comes before the line of
 // the missing settings sheet.
 TEST(JobDispatch, ThePrescriptionIsReadBeforeTheSettings) {
-  Lens lens = two_plane_lens(2);
+  Lens lens = control_test::one_plane_lens(2);
   Sheet sheet = prescription_sheet(lens);
   sheet.set(1, 13, "25");  // NWAVE above 20: corrected, with one line
   ScratchDir dir;

@@ -19,12 +19,12 @@ TEST(CatalogueSearch, ChoosesByTheFileOrder) {
   const Choice cases[] = {
       {"SF5", {"SCHOTT", "INFRARED", "MISC"}, "SF5 (SCHOTT)"},
       {"SF5", {"HIKARI", "SCHOTT"}, "SF5 (HIKARI)"},
-      {"sf5", {"SCHOTT"}, "SF5 (SCHOTT)"},               // file names in any case
-      {"SF5", {"OHARA"}, ""},                            // shared, and no listed maker holds it
+      {"sf5", {"SCHOTT"}, "SF5 (SCHOTT)"},  // file names in any case
+      {"SF5", {"OHARA"}, ""},               // shared, and no listed maker holds it
       {"SF5", {}, ""},
-      {"SILICA", {"SCHOTT"}, "SILICA (MATERIAL)"},       // only one catalogue holds it
+      {"SILICA", {"SCHOTT"}, "SILICA (MATERIAL)"},  // only one catalogue holds it
       {"N-BK7", {"OHARA"}, "N-BK7 (SCHOTT)"},
-      {"BK7", {"SCHOTT"}, ""},                           // not in the table
+      {"BK7", {"SCHOTT"}, ""},  // not in the table
       {"", {"SCHOTT"}, ""},
   };
   for (const Choice& c : cases) {

@@ -93,6 +93,8 @@ std::vector<CellCase> cell_cases() {
       {"count_beyond_32_bits", P, 2, 3, "4294967298", Kind::Integer, NSCAN, {"\"4294967298\"", "range"}},
       {"count_with_words", P, 1, 12, " 2 surfaces", Kind::Integer, NUMB, {"\" 2 surfaces\"", "unit"}},
       {"decimal_comma", P, 2, 4, "0,5", Kind::Real, SCANX, {"\"0,5\"", "decimal comma"}},
+      {"comma_separated_line", P, 0, 0, "1,,,", Kind::Integer, JOB, {"\"1,,,\"", "a comma after the number"}},
+      {"utf16_byte_order_mark", P, 3, 17, "\xFF\xFE" "1", Kind::Real, D0, {"\"\\xFF\\xFE1\"", "UTF-16 byte-order mark"}},
       {"quoted_number", P, 2, 17, "\"0.02\"", Kind::Real, CURV0, {"\"\\\"0.02\\\"\"", "quotes"}},
       {"unit", P, 3, 17, "10mm", Kind::Real, D0, {"\"10mm\"", "unit"}},
       {"unit_after_blank", P, 8, 15, "587.6 nm", Kind::Real, WAVE0, {"\"587.6 nm\"", "unit"}},
@@ -102,6 +104,8 @@ std::vector<CellCase> cell_cases() {
       {"stray_control_byte", P, 3, 17, "10\x01", Kind::Real, D0, {"\"10\\x01\"", "stray"}},
       {"hexadecimal", P, 3, 17, "0x10", Kind::Real, D0, {"\"0x10\"", "hexadecimal"}},
       {"infinity_text", P, 3, 17, "inf", Kind::Real, D0, {"\"inf\""}},
+      {"long_text_is_cut", P, 3, 17, "12" + std::string(70, 'm'), Kind::Real, D0,
+       {"\"12" + std::string(38, 'm') + "...\"", "unit"}},
       {"settings_count_with_words", S, 2, 2, "5 iterations", Kind::Integer, NITER, {"\"5 iterations\""}},
       {"settings_decimal_comma", S, 1, 15, "0,25", Kind::Real, X00, {"\"0,25\"", "decimal comma"}},
       // What reads as it looks stays silent.

@@ -32,16 +32,7 @@ inline void load_system(const std::vector<Row>& rows) {
   test_support::Lens lens;
   lens.waves = {0};  // wavelength and weight play no part in a trace
   lens.weights = {0};
-  for (const Row& row : rows) {
-    test_support::LensSurface surface;
-    surface.kind = row.kind;
-    surface.curv = row.curv;
-    surface.sx = row.sx;
-    surface.sy = row.sy;
-    surface.d = row.d;
-    surface.index = {row.n};
-    lens.surfaces.push_back(surface);
-  }
+  for (const Row& row : rows) lens.surfaces.push_back({row.kind, row.curv, row.d, "", 0, {row.n}, row.sx, row.sy});
   test_support::load_lens(lens);
   optics::compute_vertex_positions();
   optics::load_wavelength(0);

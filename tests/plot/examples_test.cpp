@@ -19,12 +19,8 @@ struct ExampleCase {
 };
 
 const ExampleCase kExamples[] = {
-    {"triplet", {"layout.svg", "spots.svg"}},
-    {"triplet-fans", {"fans.svg"}},
-    {"triplet-curvatures", {"merit.svg"}},
-    {"triplet-spacings", {"merit.svg"}},
-    {"triplet-search1", {"merit.svg"}},
-    {"triplet-search2", {"merit.svg"}},
+    {"triplet", {"layout.svg", "spots.svg"}}, {"triplet-fans", {"fans.svg"}},     {"triplet-curvatures", {"merit.svg"}},
+    {"triplet-spacings", {"merit.svg"}},      {"triplet-search1", {"merit.svg"}}, {"triplet-search2", {"merit.svg"}},
 };
 
 void PrintTo(const ExampleCase& c, std::ostream* os) { *os << c.example; }

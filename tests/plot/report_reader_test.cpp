@@ -59,13 +59,15 @@ TEST(ReportReader, MatchesHeadingsAroundTheirMiddle) {
     bool matches;
     const char* middle;
   } cases[] = {
-      {"<12>", true, "12"},   {"<x>", true, "x"},     {"<>", false, ""},    {"< 1>", false, ""},
-      {"<12", false, ""},     {"12>", false, ""},     {"", false, ""},      {"<<>>", true, "<>"},
+      {"<12>", true, "12"}, {"<x>", true, "x"}, {"<>", false, ""}, {"< 1>", false, ""},
+      {"<12", false, ""},   {"12>", false, ""}, {"", false, ""},   {"<<>>", true, "<>"},
   };
   for (const auto& c : cases) {
     std::string middle;
     EXPECT_EQ(heading_middle(c.line, "<", ">", middle), c.matches) << c.line;
-    if (c.matches) EXPECT_EQ(middle, c.middle) << c.line;
+    if (c.matches) {
+      EXPECT_EQ(middle, c.middle) << c.line;
+    }
   }
 }
 
@@ -97,8 +99,14 @@ TEST(ReportReader, ReadsEveryNumberFormOfTheReport) {
     const char* cell;
     double value;
   } finite[] = {
-      {"0.000000", 0.0},     {"-0.000000", 0.0},  {"  2.502771", 2.502771}, {"1.234560E-03", 1.23456e-3},
-      {"-8.003022E-04", -8.003022e-4}, {"0.01", 0.01}, {"-0.0591659", -0.0591659}, {"5", 5.0},
+      {"0.000000", 0.0},
+      {"-0.000000", 0.0},
+      {"  2.502771", 2.502771},
+      {"1.234560E-03", 1.23456e-3},
+      {"-8.003022E-04", -8.003022e-4},
+      {"0.01", 0.01},
+      {"-0.0591659", -0.0591659},
+      {"5", 5.0},
   };
   for (const auto& c : finite) {
     double v = 99.0;

@@ -38,14 +38,7 @@ inline test_support::Lens as_lens(const std::vector<Surface>& surfaces, const st
   lens.waves = waves;
   lens.weights.assign(waves.size(), 1.0);
   for (const Surface& s : surfaces) {
-    test_support::LensSurface row;
-    row.kind = s.kind;
-    row.curv = s.curv;
-    row.d = s.d;
-    row.sx = s.sx;
-    row.sy = s.sy;
-    row.index.assign(waves.size(), s.index);
-    lens.surfaces.push_back(row);
+    lens.surfaces.push_back({s.kind, s.curv, s.d, "", 0, std::vector<double>(waves.size(), s.index), s.sx, s.sy});
   }
   return lens;
 }

@@ -1,0 +1,471 @@
+REM The charts of the sheet Charts, redrawn from the sheet Report after every
+REM run: the spot diagram of each wavelength (job 1), the x-fan and the y-fan
+REM with their fitted curves (job 4), and the merit per row (jobs 2, 3, 5, 6).
+REM Their data are copied to the hidden sheet ChartData. A chart whose job
+REM did not run shows no data and says so in its title.
+Option Explicit
+
+Private Const CHART_SHEET = "Charts"
+Private Const DATA_SHEET = "ChartData"
+' Layout on the sheet Charts, in 1/100 mm.
+Private Const TOP = 1500
+Private Const LEFT_EDGE = 500
+Private Const SPOT_SIZE = 8000
+Private Const GAP = 400
+Private Const WIDE = 12500
+Private Const HIGH = 8000
+' Samples of a fitted fan curve over t from -1 to 1.
+Private Const CURVE_SAMPLES = 41
+
+Private dataColumn As Long
+
+Sub UpdateCharts()
+	Dim report As Object, job As Integer, data, charts As Object, names, i As Long
+	report = ThisComponent.Sheets.getByName("Report")
+	data = UsedData(report)
+	job = ReportJob(data)
+	charts = ThisComponent.Sheets.getByName(CHART_SHEET).Charts
+	names = charts.getElementNames()
+	For i = 0 To UBound(names)
+		charts.removeByName(names(i))
+	Next i
+	ThisComponent.Sheets.getByName(DATA_SHEET).clearContents(1 + 2 + 4 + 16)
+	dataColumn = 0
+	ThisComponent.Sheets.getByName(CHART_SHEET).getCellByPosition(0, 0).String = ChartsHeading(job)
+	If job = 1 Then
+		DrawSpots data
+	Else
+		EmptyChart "Spots", LEFT_EDGE, TOP, SPOT_SIZE, SPOT_SIZE, "Spot diagram: job 1 did not run" & LastRun(job)
+	End If
+	If job = 4 Then
+		DrawFans data
+	Else
+		EmptyChart "XFan", LEFT_EDGE, TOP + SPOT_SIZE + GAP, WIDE, HIGH, "x-fan: job 4 did not run" & LastRun(job)
+		EmptyChart "YFan", LEFT_EDGE + WIDE + GAP, TOP + SPOT_SIZE + GAP, WIDE, HIGH, "y-fan: job 4 did not run" & LastRun(job)
+	End If
+	If job = 2 Or job = 3 Or job = 5 Or job = 6 Then
+		DrawMerit data, job
+	Else
+		EmptyChart "Merit", LEFT_EDGE, TOP + SPOT_SIZE + HIGH + 2 * GAP, WIDE, HIGH, _
+			"Merit: no optimisation (jobs 2, 3, 5, 6) ran" & LastRun(job)
+	End If
+End Sub
+
+Function ChartsHeading(job As Integer) As String
+	If job = 0 Then
+		ChartsHeading = "Charts of the sheet Report: no report yet"
+	Else
+		ChartsHeading = "Charts of the sheet Report: job " & job
+	End If
+End Function
+
+Function LastRun(job As Integer) As String
+	If job = 0 Then
+		LastRun = " (no report)"
+	Else
+		LastRun = " (the report is of job " & job & ")"
+	End If
+End Function
+
+' The job that wrote the report, from its first heading; 0 if none.
+Function ReportJob(data) As Integer
+	Dim first As String
+	If UBound(data) < 0 Then Exit Function
+	first = CStr(data(0)(0))
+	If InStr(first, "中心光束") > 0 Then
+		ReportJob = 1
+	ElseIf Left(first, 2) = "波長" And Right(first, 4) = "(nm)" Then
+		ReportJob = 4
+	ElseIf InStr(first, "+2軸間距離") > 0 Then
+		ReportJob = 6
+	ElseIf InStr(first, "+1軸間距離") > 0 Then
+		ReportJob = 5
+	ElseIf InStr(first, "曲率(1/R)最適化") > 0 Then
+		ReportJob = 2
+	ElseIf InStr(first, "間隔(D)最適化") > 0 Then
+		ReportJob = 3
+	End If
+End Function
+
+Function UsedData(sheet As Object)
+	Dim cursor As Object
+	cursor = sheet.createCursor()
+	cursor.gotoEndOfUsedArea(False)
+	UsedData = sheet.getCellRangeByPosition(0, 0, cursor.RangeAddress.EndColumn, cursor.RangeAddress.EndRow).getDataArray()
+End Function
+
+Function Cell(data, r As Long, c As Long)
+	Cell = ""
+	If r > UBound(data) Then Exit Function
+	If c > UBound(data(r)) Then Exit Function
+	Cell = data(r)(c)
+End Function
+
+Function IsNumber(value) As Boolean
+	IsNumber = VarType(value) = V_DOUBLE
+End Function
+
+' ---- job 1: one spot diagram per wavelength, one scale for all -------------
+
+' Each panel shows the spots about their centroid in micrometres, with the
+' same half-width on both axes and in every panel.
+Sub DrawSpots(data)
+	Dim r As Long, w As Long, heading As String, count As Long, last As Long
+	Dim centres() As Double, radii() As Double, reach() As Double, starts() As Long, ends() As Long
+	Dim span As Double, chart As Object, columns() As Long, n As Long
+	ReDim starts(19) : ReDim ends(19) : ReDim centres(39) : ReDim radii(19) : ReDim reach(19) : ReDim columns(19)
+	For r = 0 To UBound(data)
+		heading = CStr(Cell(data, r, 0))
+		If InStr(heading, "スポットダイアグラム") > 0 And count < 20 Then
+			starts(count) = r + 2
+			last = r + 1
+			Do While last + 1 <= UBound(data) And IsNumber(Cell(data, last + 1, 0))
+				last = last + 1
+			Loop
+			ends(count) = last
+			count = count + 1
+		End If
+	Next r
+	If count = 0 Then
+		EmptyChart "Spots", LEFT_EDGE, TOP, SPOT_SIZE, SPOT_SIZE, "Spot diagram: the report holds no spots"
+		Exit Sub
+	End If
+	span = 0
+	For w = 0 To count - 1
+		SpotStatistics data, starts(w), ends(w), centres(2 * w), centres(2 * w + 1), radii(w), reach(w)
+		If reach(w) > span Then span = reach(w)
+	Next w
+	span = NiceCeiling(span * 1000 * 1.05)
+	For w = 0 To count - 1
+		columns(w) = CopyOffsets(data, starts(w), ends(w), centres(2 * w), centres(2 * w + 1), n)
+		chart = NewXYChart("Spot" & (w + 1), LEFT_EDGE + w * (SPOT_SIZE + GAP), TOP, SPOT_SIZE, SPOT_SIZE, _
+			WavelengthLabel(w) & Chr(10) & n & " spots about X " & Format(centres(2 * w), "0.0000") & ", Y " _
+			& Format(centres(2 * w + 1), "0.0000") & " mm; rms radius " & Format(radii(w) * 1000, "0.00") & " µm")
+		chart.Title.CharHeight = 9
+		AddSeries chart, columns(w), columns(w) + 1, ends(w) - starts(w) + 1, "spots", False, SpotColour(w)
+		SetAxis chart, chart.Diagram.XAxis, -span, span, span / 2
+		SetAxis chart, chart.Diagram.YAxis, -span, span, span / 2
+		chart.HasLegend = False
+		SquareDiagram chart
+	Next w
+End Sub
+
+Function WavelengthLabel(w As Long) As String
+	Dim wave As Object
+	wave = ThisComponent.Sheets.getByName("IN_FM").getCellByPosition(8 + w, 15)
+	WavelengthLabel = "Spot diagram, wavelength " & (w + 1)
+	If wave.Type = com.sun.star.table.CellContentType.VALUE Then
+		WavelengthLabel = WavelengthLabel & " (" & Format(wave.Value, "0.0") & " nm)"
+	ElseIf wave.Type = com.sun.star.table.CellContentType.FORMULA Then
+		If wave.FormulaResultType2 = com.sun.star.sheet.FormulaResult.VALUE Then
+			WavelengthLabel = WavelengthLabel & " (" & Format(wave.Value, "0.0") & " nm)"
+		End If
+	End If
+End Function
+
+' The centroid of the finite spots, their rms distance from it and the
+' largest offset from it in x or y (mm).
+Sub SpotStatistics(data, first As Long, last As Long, cx As Double, cy As Double, rms As Double, reach As Double)
+	Dim r As Long, x, y, n As Long, sumX As Double, sumY As Double, sum2 As Double
+	For r = first To last
+		x = Cell(data, r, 3) : y = Cell(data, r, 4)
+		If IsNumber(x) And IsNumber(y) Then
+			sumX = sumX + x : sumY = sumY + y : n = n + 1
+		End If
+	Next r
+	cx = 0 : cy = 0 : rms = 0 : reach = 0
+	If n = 0 Then Exit Sub
+	cx = sumX / n : cy = sumY / n
+	For r = first To last
+		x = Cell(data, r, 3) : y = Cell(data, r, 4)
+		If IsNumber(x) And IsNumber(y) Then
+			sum2 = sum2 + (x - cx) ^ 2 + (y - cy) ^ 2
+			If Abs(x - cx) > reach Then reach = Abs(x - cx)
+			If Abs(y - cy) > reach Then reach = Abs(y - cy)
+		End If
+	Next r
+	rms = Sqr(sum2 / n)
+End Sub
+
+' The smallest 1, 2 or 5 times a power of ten that is at least V (> 0).
+Function NiceCeiling(v As Double) As Double
+	Dim p As Double
+	If v <= 0 Then
+		NiceCeiling = 1
+		Exit Function
+	End If
+	p = 10 ^ Int(Log(v) / Log(10))
+	If v <= p Then
+		NiceCeiling = p
+	ElseIf v <= 2 * p Then
+		NiceCeiling = 2 * p
+	ElseIf v <= 5 * p Then
+		NiceCeiling = 5 * p
+	Else
+		NiceCeiling = 10 * p
+	End If
+End Function
+
+' Copies the spots of rows FIRST to LAST to ChartData as offsets from
+' (CX, CY) in micrometres; N is the number of finite spots. Returns the
+' first of the two data columns.
+Function CopyOffsets(data, first As Long, last As Long, cx As Double, cy As Double, n As Long) As Long
+	Dim sheet As Object, points(), r As Long, x, y
+	sheet = ThisComponent.Sheets.getByName(DATA_SHEET)
+	CopyOffsets = dataColumn
+	sheet.getCellByPosition(dataColumn, 0).String = "dX (µm)"
+	sheet.getCellByPosition(dataColumn + 1, 0).String = "dY (µm)"
+	ReDim points(last - first)
+	n = 0
+	For r = first To last
+		x = Cell(data, r, 3) : y = Cell(data, r, 4)
+		If IsNumber(x) And IsNumber(y) Then
+			points(r - first) = Array((x - cx) * 1000, (y - cy) * 1000)
+			n = n + 1
+		Else
+			points(r - first) = Array("", "")
+		End If
+	Next r
+	sheet.getCellRangeByPosition(dataColumn, 1, dataColumn + 1, last - first + 1).setDataArray(points)
+	dataColumn = dataColumn + 2
+End Function
+
+Function SpotColour(w As Long) As Long
+	Select Case w Mod 3
+		Case 0 : SpotColour = RGB(31, 119, 180)
+		Case 1 : SpotColour = RGB(44, 160, 44)
+		Case Else : SpotColour = RGB(214, 39, 40)
+	End Select
+End Function
+
+' ---- job 4: the two fans and their fitted curves ----------------------------
+
+Sub DrawFans(data)
+	Dim xfan As Object, yfan As Object, r As Long, w As Long, heading As String
+	xfan = NewXYChart("XFan", LEFT_EDGE, TOP + SPOT_SIZE + GAP, WIDE, HIGH, "x-fan: AB (waves) against t = j/NSCAN")
+	yfan = NewXYChart("YFan", LEFT_EDGE + WIDE + GAP, TOP + SPOT_SIZE + GAP, WIDE, HIGH, "y-fan: AB (waves) against t = j/NSCAN")
+	w = 0
+	r = 0
+	Do While r <= UBound(data)
+		heading = CStr(Cell(data, r, 0))
+		If Left(heading, 2) = "波長" And Right(heading, 4) = "(nm)" Then
+			r = AddFan(xfan, data, r + 1, w, Mid(heading, 3, Len(heading) - 6))
+			r = AddFan(yfan, data, r, w, Mid(heading, 3, Len(heading) - 6))
+			w = w + 1
+		Else
+			r = r + 1
+		End If
+	Loop
+	SetAxisTitles xfan, "t", "AB (waves)"
+	SetAxisTitles yfan, "t", "AB (waves)"
+End Sub
+
+' Adds the fan whose column header is in row R: its rows as points, its
+' fit as a curve. Returns the row after the fan.
+Function AddFan(chart As Object, data, r As Long, w As Long, wave As String) As Long
+	Dim first As Long, last As Long, n As Long, nscan As Long, j As Long, m As Long, t As Double
+	Dim coefficients(6) As Double, value As Double, sheet As Object, column As Long, points()
+	first = r + 1
+	last = r
+	Do While last + 1 <= UBound(data) And IsNumber(Cell(data, last + 1, 0))
+		last = last + 1
+	Loop
+	n = last - first + 1
+	For m = 0 To 6
+		If IsNumber(Cell(data, last + 1 + m, 1)) Then coefficients(m) = Cell(data, last + 1 + m, 1)
+	Next m
+	AddFan = last + 1 + 7
+	If n < 1 Then Exit Function
+	nscan = (n - 1) / 2
+	sheet = ThisComponent.Sheets.getByName(DATA_SHEET)
+	column = dataColumn
+	dataColumn = dataColumn + 4
+	sheet.getCellByPosition(column, 0).String = "t"
+	sheet.getCellByPosition(column + 1, 0).String = "AB " & FormatWave(wave) & " nm"
+	sheet.getCellByPosition(column + 2, 0).String = "t"
+	sheet.getCellByPosition(column + 3, 0).String = "fit " & FormatWave(wave) & " nm"
+	ReDim points(n - 1)
+	For j = 0 To n - 1
+		If nscan > 0 Then t = (j - nscan) / nscan Else t = 0
+		value = 0
+		If IsNumber(Cell(data, first + j, 3)) Then
+			points(j) = Array(t, Cell(data, first + j, 3))
+		Else
+			points(j) = Array(t, "")
+		End If
+	Next j
+	sheet.getCellRangeByPosition(column, 1, column + 1, n).setDataArray(points)
+	ReDim points(CURVE_SAMPLES - 1)
+	For j = 0 To CURVE_SAMPLES - 1
+		t = -1 + 2 * j / (CURVE_SAMPLES - 1)
+		value = 0
+		For m = 6 To 0 Step -1
+			value = value * t + coefficients(m)
+		Next m
+		points(j) = Array(t, value)
+	Next j
+	sheet.getCellRangeByPosition(column + 2, 1, column + 3, CURVE_SAMPLES).setDataArray(points)
+	AddSeries chart, column, column + 1, n, FormatWave(wave) & " nm", False, SpotColour(w)
+	AddSeries chart, column + 2, column + 3, CURVE_SAMPLES, FormatWave(wave) & " nm, fit", True, SpotColour(w)
+End Function
+
+Function FormatWave(text As String) As String
+	If IsNumeric(text) Then FormatWave = Format(Val(text), "0.0") Else FormatWave = text
+End Function
+
+' ---- jobs 2, 3, 5, 6: the merit per row on a logarithmic axis ---------------
+
+Sub DrawMerit(data, job As Integer)
+	Dim column As Long, r As Long, n As Long, points(), chart As Object, eColumn As Long, sheet As Object
+	Dim low As Double, high As Double
+	Select Case job
+		Case 5 : eColumn = 2
+		Case 6 : eColumn = 3
+		Case Else : eColumn = 1
+	End Select
+	ReDim points(UBound(data))
+	For r = 2 To UBound(data)
+		If IsNumber(Cell(data, r, 0)) And IsNumber(Cell(data, r, eColumn)) Then
+			If Cell(data, r, eColumn) > 0 Then
+				points(n) = Array(Cell(data, r, 0), Cell(data, r, eColumn))
+				If n = 0 Or Cell(data, r, eColumn) < low Then low = Cell(data, r, eColumn)
+				If n = 0 Or Cell(data, r, eColumn) > high Then high = Cell(data, r, eColumn)
+				n = n + 1
+			End If
+		End If
+	Next r
+	If n = 0 Then
+		EmptyChart "Merit", LEFT_EDGE, TOP + SPOT_SIZE + HIGH + 2 * GAP, WIDE, HIGH, "Merit: the report of job " & job & " holds no positive E"
+		Exit Sub
+	End If
+	ReDim Preserve points(n - 1)
+	sheet = ThisComponent.Sheets.getByName(DATA_SHEET)
+	column = dataColumn
+	dataColumn = dataColumn + 2
+	sheet.getCellByPosition(column, 0).String = "No"
+	sheet.getCellByPosition(column + 1, 0).String = "E"
+	sheet.getCellRangeByPosition(column, 1, column + 1, n).setDataArray(points)
+	chart = NewXYChart("Merit", LEFT_EDGE, TOP + SPOT_SIZE + HIGH + 2 * GAP, WIDE, HIGH, "Merit E per row, job " & job)
+	AddSeries chart, column, column + 1, n, "E", True, RGB(31, 119, 180)
+	chart.Diagram.YAxis.Logarithmic = True
+	SetAxisTitles chart, "No", "E (log scale)"
+	chart.HasLegend = False
+End Sub
+
+' ---- chart helpers -----------------------------------------------------------------
+
+' A new XY chart on the sheet Charts, without series.
+Function NewXYChart(name As String, x As Long, y As Long, width As Long, height As Long, title As String) As Object
+	Dim rect As New com.sun.star.awt.Rectangle, ranges(0) As New com.sun.star.table.CellRangeAddress
+	Dim charts As Object, chart As Object
+	charts = ThisComponent.Sheets.getByName(CHART_SHEET).Charts
+	rect.X = x : rect.Y = y : rect.Width = width : rect.Height = height
+	ranges(0).Sheet = ThisComponent.Sheets.getByName(DATA_SHEET).RangeAddress.Sheet
+	ranges(0).StartColumn = 0 : ranges(0).EndColumn = 1 : ranges(0).StartRow = 0 : ranges(0).EndRow = 1
+	If charts.hasByName(name) Then charts.removeByName(name)
+	charts.addNewByName(name, rect, ranges(), True, False)
+	chart = charts.getByName(name).EmbeddedObject
+	chart.Diagram = chart.createInstance("com.sun.star.chart.XYDiagram")
+	ChartType(chart).setDataSeries(Array())
+	chart.HasMainTitle = True
+	chart.Title.String = title
+	chart.Title.CharHeight = 11
+	chart.HasLegend = True
+	NewXYChart = chart
+End Function
+
+Sub EmptyChart(name As String, x As Long, y As Long, width As Long, height As Long, title As String)
+	Dim chart As Object
+	chart = NewXYChart(name, x, y, width, height, title)
+	chart.HasLegend = False
+	chart.Diagram.HasXAxis = False
+	chart.Diagram.HasYAxis = False
+	chart.Diagram.HasXAxisGrid = False
+	chart.Diagram.HasYAxisGrid = False
+End Sub
+
+Function ChartType(chart As Object) As Object
+	ChartType = chart.getFirstDiagram().getCoordinateSystems()(0).getChartTypes()(0)
+End Function
+
+' Adds the series of the ChartData columns CX (x) and CY (y), rows 2 to
+' N + 1: points only, or a line without points.
+Sub AddSeries(chart As Object, cx As Long, cy As Long, n As Long, label As String, asLine As Boolean, colour As Long)
+	Dim provider As Object, series As Object, xs As Object, ys As Object, lx As Object, ly As Object
+	Dim symbol As New com.sun.star.chart2.Symbol, labelSequence As Object
+	provider = chart.getDataProvider()
+	series = createUnoService("com.sun.star.chart2.DataSeries")
+	xs = provider.createDataSequenceByRangeRepresentation(DataRange(cx, 1, n))
+	xs.Role = "values-x"
+	ys = provider.createDataSequenceByRangeRepresentation(DataRange(cy, 1, n))
+	ys.Role = "values-y"
+	lx = createUnoService("com.sun.star.chart2.data.LabeledDataSequence")
+	lx.setValues(xs)
+	ly = createUnoService("com.sun.star.chart2.data.LabeledDataSequence")
+	ly.setValues(ys)
+	ThisComponent.Sheets.getByName(DATA_SHEET).getCellByPosition(cy, 0).String = label
+	labelSequence = provider.createDataSequenceByRangeRepresentation(DataRange(cy, 0, 1))
+	labelSequence.Role = "label"
+	ly.setLabel(labelSequence)
+	series.setData(Array(lx, ly))
+	series.Color = colour
+	If asLine Then
+		series.LineStyle = com.sun.star.drawing.LineStyle.SOLID
+		series.LineWidth = 35
+		symbol.Style = com.sun.star.chart2.SymbolStyle.NONE
+	Else
+		series.LineStyle = com.sun.star.drawing.LineStyle.NONE
+		symbol.Style = com.sun.star.chart2.SymbolStyle.STANDARD
+		symbol.StandardSymbol = 8
+		symbol.Size.Width = 180
+		symbol.Size.Height = 180
+		symbol.FillColor = colour
+		symbol.BorderColor = colour
+	End If
+	series.Symbol = symbol
+	ChartType(chart).addDataSeries(series)
+End Sub
+
+' "$ChartData.$A$2:$A$30" for column C, N rows from row R (from 0).
+Function DataRange(c As Long, r As Long, n As Long) As String
+	Dim sheet As Object, address As String
+	sheet = ThisComponent.Sheets.getByName(DATA_SHEET)
+	address = sheet.getCellRangeByPosition(c, r, c, r + n - 1).AbsoluteName
+	DataRange = address
+End Function
+
+Sub SetAxis(chart As Object, axis As Object, low As Double, high As Double, stepSize As Double)
+	axis.AutoMin = False : axis.AutoMax = False : axis.AutoStepMain = False
+	axis.Min = low : axis.Max = high : axis.StepMain = stepSize
+	axis.LinkNumberFormatToSource = False
+	axis.NumberFormat = NumberFormatKey(chart, "0.###")
+	axis.CrossoverPosition = com.sun.star.chart.ChartAxisPosition.START
+End Sub
+
+Function NumberFormatKey(chart As Object, code As String) As Long
+	Dim locale As New com.sun.star.lang.Locale, formats As Object, key As Long
+	locale.Language = "en" : locale.Country = "US"
+	formats = chart.getNumberFormats()
+	key = formats.queryKey(code, locale, False)
+	If key < 0 Then key = formats.addNew(code, locale)
+	NumberFormatKey = key
+End Function
+
+Sub SetAxisTitles(chart As Object, x As String, y As String)
+	chart.Diagram.HasXAxisTitle = True
+	chart.Diagram.XAxisTitle.String = x
+	chart.Diagram.HasYAxisTitle = True
+	chart.Diagram.YAxisTitle.String = y
+End Sub
+
+' Equal scales: a square plot area in the square chart.
+Sub SquareDiagram(chart As Object)
+	Dim position As New com.sun.star.awt.Rectangle, size As Long
+	chart.Diagram.HasXAxisTitle = True
+	chart.Diagram.XAxisTitle.String = "dX (µm)"
+	chart.Diagram.HasYAxisTitle = True
+	chart.Diagram.YAxisTitle.String = "dY (µm)"
+	size = SPOT_SIZE - 3300
+	position.X = 2100 : position.Y = 1700 : position.Width = size : position.Height = size
+	chart.Diagram.setDiagramPositionExcludingAxes(position)
+End Sub

@@ -1,0 +1,626 @@
+#!/usr/bin/python3
+"""The workbook front end (frontend/lens-workbook.fods) driven headless.
+
+One LibreOffice (private profile) opens a copy of the workbook in a folder
+of its own per case and calls its macros through their script URLs; the
+results are judged by the cell Status and by the files, since a headless
+macro shows nothing else. Checked:
+
+- every example folder and every reference case: LoadInputs, then RunJob,
+  gives Status "done", an OUT_M.xls byte-identical to what lens-run writes
+  from the same files (and to the reference report), a sheet Report equal
+  to it cell by cell, and input files that give the engine the same values
+  as the files loaded (text fields byte for byte); the sequence case runs
+  its steps through one engine;
+- the shipped triplet runs as it is, draws its charts, and a picture of
+  them rendered to PNG is not empty;
+- GLASSINDEX against the table's formulas; the sheet Glass against the table;
+- a missing engine, an engine that never answers, an unknown glass and an
+  error value each give an "error:" Status within seconds and leave the
+  input files untouched; StopEngine and closing the workbook end the engine;
+- the exported numbers: the shortest text that reads back as the double.
+
+Usage: /usr/bin/python3 tests/frontend/test_workbook.py --engine build/lens-engine
+       --lens-run build/lens-run --work DIR [--only NAME...]
+"""
+
+import argparse
+import math
+import os
+import random
+import re
+import shutil
+import struct
+import subprocess
+import sys
+import time
+import traceback
+from pathlib import Path
+
+sys.dont_write_bytecode = True  # keep the source folders clean
+REPO = Path(__file__).resolve().parents[2]
+sys.path.insert(0, str(REPO / 'frontend'))
+sys.path.insert(0, str(REPO / 'tests' / 'roundtrip'))
+import office_session  # noqa: E402
+import uno  # noqa: E402
+from office_session import macro, named_cell  # noqa: E402
+import roundtrip  # noqa: E402  (the engine's reading of cells: atof, atoi, the loaders' cells)
+import glass_table  # noqa: E402
+
+WORKBOOK = REPO / 'frontend' / 'lens-workbook.fods'
+MODULES = ('Engine', 'Charts')
+# Seconds within which a failing RunJob must have said so.
+ERROR_SECONDS = 10
+
+
+class Failure(Exception):
+    pass
+
+
+def check(condition, message):
+    if not condition:
+        raise Failure(message)
+
+
+# ---- the workbook in a folder ------------------------------------------------
+
+class Workbook:
+    """A copy of the workbook in FOLDER, open in the shared office."""
+
+    def __init__(self, office, folder, engine):
+        self.folder = Path(folder)
+        self.folder.mkdir(parents=True, exist_ok=True)
+        self.path = self.folder / 'lens-workbook.fods'
+        shutil.copyfile(WORKBOOK, self.path)
+        self.document = office.open(self.path)
+        self.engine = Path(engine).resolve() if engine else None
+        if engine is not None:
+            self.set_named('EnginePath', str(self.engine))
+
+    def set_named(self, name, value):
+        cell = named_cell(self.document, name)
+        if isinstance(value, str):
+            cell.String = value
+        else:
+            cell.Value = value
+
+    def status(self):
+        return named_cell(self.document, 'Status').String
+
+    def call(self, name, module='Engine'):
+        started = time.monotonic()
+        macro(self.document, name, module)()
+        return self.status(), time.monotonic() - started
+
+    def sheet(self, name):
+        return self.document.Sheets.getByName(name)
+
+    def used_data(self, name):
+        sheet = self.sheet(name)
+        cursor = sheet.createCursor()
+        cursor.gotoEndOfUsedArea(False)
+        address = cursor.RangeAddress
+        return sheet.getCellRangeByPosition(0, 0, address.EndColumn, address.EndRow).getDataArray()
+
+    def close(self):
+        try:
+            self.document.close(True)
+        except Exception:
+            pass
+
+
+def engine_processes(engine, folder):
+    """Process ids of ENGINE running with FOLDER as its argument."""
+    wanted = [os.fsencode(str(engine)), os.fsencode(str(Path(folder).resolve()))]
+    found = []
+    for entry in Path('/proc').iterdir():
+        if not entry.name.isdigit():
+            continue
+        try:
+            arguments = (entry / 'cmdline').read_bytes().split(b'\0')
+        except OSError:
+            continue
+        if arguments[:2] == wanted:
+            found.append(int(entry.name))
+    return found
+
+
+def wait_for_exit(engine, folder, seconds=5):
+    deadline = time.monotonic() + seconds
+    while time.monotonic() < deadline:
+        if not engine_processes(engine, folder):
+            return True
+        time.sleep(0.1)
+    return False
+
+
+def stop_engine(workbook):
+    status, _ = workbook.call('StopEngine')
+    check(status == 'stopped', 'StopEngine: Status %r' % status)
+    check(wait_for_exit(workbook.engine, workbook.folder), 'the engine still runs 5 s after StopEngine')
+
+
+# ---- comparisons ---------------------------------------------------------------
+
+def report_fields(data):
+    lines = data.decode('cp932').split('\r\n')
+    if lines and lines[-1] == '':
+        lines.pop()
+    return [line.split('\t') for line in lines]
+
+
+def compare_report_sheet(report, sheet_data):
+    """Every field of the report at its cell: numbers as the very double
+    that the text denotes, everything else as the same text."""
+    problems = []
+    fields = report_fields(report)
+    for row in range(max(len(fields), len(sheet_data))):
+        line = fields[row] if row < len(fields) else []
+        cells = sheet_data[row] if row < len(sheet_data) else ()
+        for column in range(max(len(line), len(cells))):
+            field = line[column] if column < len(line) else ''
+            cell = cells[column] if column < len(cells) else ''
+            if field == '':
+                good = cell == ''
+            elif roundtrip.NUMBER.match(field):
+                good = isinstance(cell, float) and cell == float(field)
+            else:
+                good = isinstance(cell, str) and cell == field
+            if not good:
+                problems.append('Report (%d,%d): the report holds %r, the sheet %r' % (column, row, field, cell))
+    check(not problems, '; '.join(problems[:5]) + (' ... %d more' % (len(problems) - 5) if len(problems) > 5 else ''))
+
+
+def compare_inputs(original, exported, reader, what):
+    """The exported file gives the engine the values of the original, and
+    every field that is not the same number is the same bytes."""
+    ours = roundtrip.cell_fields(exported)
+    theirs = roundtrip.cell_fields(original)
+    problems = []
+    roundtrip.compare_values(reader(ours), reader(theirs), what, problems)
+    for cell, field in sorted(theirs.items(), key=lambda item: (item[0][1], item[0][0])):
+        written = ours.get(cell, b'')
+        if written == field:
+            continue
+        same_number = (roundtrip.NUMBER.match(field.decode('ascii', 'replace')) is not None
+                       and roundtrip.same_double(roundtrip.atof(written), roundtrip.atof(field))
+                       and roundtrip.atoi(written) == roundtrip.atoi(field))
+        if not same_number:
+            problems.append('%s: field %s %r written as %r' % (what, cell, field, written))
+    for cell in sorted(set(ours) - set(theirs)):
+        problems.append('%s: field %s %r is not in the loaded file' % (what, cell, ours[cell]))
+    if not exported.endswith(b'\r\n') or b'\n' in exported.replace(b'\r\n', b''):
+        problems.append('%s: lines do not end in CR LF' % what)
+    check(not problems, '; '.join(problems[:5]))
+
+
+def lens_run(lens_run_path, inputs, folder):
+    folder.mkdir(parents=True, exist_ok=True)
+    for name in ('IN_FM.txt', 'IN_FM2.txt'):
+        if (inputs / name).is_file():
+            shutil.copyfile(inputs / name, folder / name)
+    subprocess.run([str(lens_run_path), str(folder)], stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                   stderr=subprocess.DEVNULL, check=True)
+    report = folder / 'OUT_M.xls'
+    return report.read_bytes() if report.is_file() else None
+
+
+# ---- the cases -----------------------------------------------------------------
+
+def run_loaded_case(context, name, source, expected=None, expect_report=True):
+    """LoadInputs + RunJob on the files of SOURCE in a workbook folder of its own."""
+    folder = context.work / name
+    if folder.exists():
+        shutil.rmtree(folder)
+    folder.mkdir(parents=True)
+    for file in ('IN_FM.txt', 'IN_FM2.txt'):
+        if (source / file).is_file():
+            shutil.copyfile(source / file, folder / file)
+    originals = {file: (source / file).read_bytes() for file in ('IN_FM.txt', 'IN_FM2.txt')
+                 if (source / file).is_file()}
+    workbook = Workbook(context.office, folder, context.engine)
+    try:
+        status, _ = workbook.call('LoadInputs')
+        check(status == 'loaded', 'LoadInputs: Status %r' % status)
+        status, seconds = workbook.call('RunJob')
+        if not expect_report:
+            check(status.startswith('error:'), 'RunJob without a job: Status %r' % status)
+            check(not (folder / 'OUT_M.xls').exists(), 'an OUT_M.xls without a job')
+        else:
+            check(status == 'done', 'RunJob: Status %r' % status)
+            report = (folder / 'OUT_M.xls').read_bytes()
+            reference = lens_run(context.lens_run, source, context.work / (name + '-lens-run'))
+            check(report == reference, 'OUT_M.xls differs from what lens-run writes from the same files')
+            if expected is not None:
+                check(report == expected.read_bytes(), 'OUT_M.xls differs from %s' % expected)
+            compare_report_sheet(report, workbook.used_data('Report'))
+        compare_inputs(originals['IN_FM.txt'], (folder / 'IN_FM.txt').read_bytes(),
+                       roundtrip.prescription_values, 'IN_FM.txt')
+        if 'IN_FM2.txt' in originals:
+            compare_inputs(originals['IN_FM2.txt'], (folder / 'IN_FM2.txt').read_bytes(),
+                           roundtrip.settings_values, 'IN_FM2.txt')
+        stop_engine(workbook)
+        return 'job run in %.1f s' % seconds
+    finally:
+        workbook.close()
+
+
+def run_sequence(context, name, source):
+    """The steps of a sequence through ONE engine: the workbook keeps the
+    engine it started from one RunJob to the next."""
+    folder = context.work / name
+    if folder.exists():
+        shutil.rmtree(folder)
+    folder.mkdir(parents=True)
+    workbook = Workbook(context.office, folder, context.engine)
+    try:
+        steps = sorted(p for p in source.iterdir() if p.is_dir())
+        pids = None
+        for step in steps:
+            for file in ('IN_FM.txt', 'IN_FM2.txt'):
+                if (step / file).is_file():
+                    shutil.copyfile(step / file, folder / file)
+                elif (folder / file).exists():
+                    (folder / file).unlink()
+            status, _ = workbook.call('LoadInputs')
+            check(status == 'loaded', 'step %s: LoadInputs: Status %r' % (step.name, status))
+            status, _ = workbook.call('RunJob')
+            check(status == 'done', 'step %s: RunJob: Status %r' % (step.name, status))
+            report = (folder / 'OUT_M.xls').read_bytes()
+            check(report == (step / 'expected_OUT_M.xls').read_bytes(),
+                  'step %s: OUT_M.xls differs from the reference' % step.name)
+            compare_report_sheet(report, workbook.used_data('Report'))
+            running = engine_processes(workbook.engine, folder)
+            check(len(running) == 1, 'step %s: %d engines run in the folder' % (step.name, len(running)))
+            check(pids is None or running == pids, 'step %s: a new engine was started' % step.name)
+            pids = running
+        stop_engine(workbook)
+        return '%d steps through one engine' % len(steps)
+    finally:
+        workbook.close()
+
+
+def shipped_triplet(context):
+    """The workbook as shipped: Run, the report, the charts and their picture."""
+    folder = context.work / 'shipped'
+    if folder.exists():
+        shutil.rmtree(folder)
+    workbook = Workbook(context.office, folder, context.engine)
+    try:
+        status, _ = workbook.call('RunJob')
+        check(status == 'done', 'RunJob: Status %r' % status)
+        report = (folder / 'OUT_M.xls').read_bytes()
+        check(report == lens_run(context.lens_run, folder, context.work / 'shipped-lens-run'),
+              'OUT_M.xls differs from what lens-run writes from the exported files')
+        compare_report_sheet(report, workbook.used_data('Report'))
+        charts = workbook.sheet('Charts').Charts
+        names = sorted(charts.getElementNames())
+        check(names == ['Merit', 'Spot1', 'Spot2', 'Spot3', 'XFan', 'YFan'], 'charts %r' % names)
+        for spot in ('Spot1', 'Spot2', 'Spot3'):
+            chart = charts.getByName(spot).EmbeddedObject
+            series = chart.getFirstDiagram().getCoordinateSystems()[0].getChartTypes()[0].getDataSeries()
+            check(len(series) == 1, '%s: %d series' % (spot, len(series)))
+            x, y = chart.Diagram.XAxis, chart.Diagram.YAxis
+            check(abs((x.Max - x.Min) - (y.Max - y.Min)) < 1e-12, '%s: the axes have different scales' % spot)
+        for other in ('XFan', 'YFan', 'Merit'):
+            title = charts.getByName(other).EmbeddedObject.Title.String
+            check('did not run' in title or 'no optimisation' in title, '%s says %r' % (other, title))
+        picture = context.work / 'triplet-charts.png'
+        render_charts(context.office, workbook.document, picture)
+        check_picture(picture)
+        stop_engine(workbook)
+        return 'charts drawn, %s (%d bytes)' % (picture.name, picture.stat().st_size)
+    finally:
+        workbook.close()
+
+
+def fan_and_merit_charts(context):
+    """Job 4 draws both fans with their fits; job 2 the merit on a log axis."""
+    results = []
+    for example, wanted in (('triplet-fans', ('XFan', 'YFan')), ('triplet-curvatures', ('Merit',))):
+        folder = context.work / ('charts-' + example)
+        if folder.exists():
+            shutil.rmtree(folder)
+        folder.mkdir(parents=True)
+        for file in ('IN_FM.txt', 'IN_FM2.txt'):
+            source = REPO / 'examples' / example / file
+            if source.is_file():
+                shutil.copyfile(source, folder / file)
+        workbook = Workbook(context.office, folder, context.engine)
+        try:
+            workbook.call('LoadInputs')
+            status, _ = workbook.call('RunJob')
+            check(status == 'done', '%s: RunJob: Status %r' % (example, status))
+            charts = workbook.sheet('Charts').Charts
+            for name in wanted:
+                chart = charts.getByName(name).EmbeddedObject
+                series = chart.getFirstDiagram().getCoordinateSystems()[0].getChartTypes()[0].getDataSeries()
+                if name == 'Merit':
+                    check(len(series) == 1 and chart.Diagram.YAxis.Logarithmic, 'Merit: not one series on a log axis')
+                else:
+                    check(len(series) == 6, '%s: %d series, expected points and fit of 3 wavelengths' % (name, len(series)))
+            spot_title = charts.getByName('Spots').EmbeddedObject.Title.String
+            check('did not run' in spot_title, 'the spot chart after %s says %r' % (example, spot_title))
+            picture = context.work / ('%s-charts.png' % example)
+            render_charts(context.office, workbook.document, picture)
+            check_picture(picture)
+            stop_engine(workbook)
+            results.append(example)
+        finally:
+            workbook.close()
+    return 'charts of ' + ', '.join(results)
+
+
+def render_charts(office, document, picture):
+    """The chart shapes of the sheet Charts, as one PNG."""
+    page = document.Sheets.getByName('Charts').DrawPage
+    manager = office.context.ServiceManager
+    shapes = manager.createInstanceWithContext('com.sun.star.drawing.ShapeCollection', office.context)
+    for i in range(page.Count):
+        shapes.add(page.getByIndex(i))
+    exporter = manager.createInstanceWithContext('com.sun.star.drawing.GraphicExportFilter', office.context)
+    exporter.setSourceDocument(shapes)
+    size = office_session.property_values(PixelWidth=1600, PixelHeight=1450)
+    exporter.filter(office_session.property_values(
+        URL=picture.resolve().as_uri(), MediaType='image/png',
+        FilterData=uno.Any('[]com.sun.star.beans.PropertyValue', size)))
+
+
+def check_picture(picture):
+    """A PNG of some size with more than a few colours."""
+    check(picture.is_file(), 'no picture written')
+    data = picture.read_bytes()
+    check(data[:8] == b'\x89PNG\r\n\x1a\n', 'not a PNG')
+    width, height = struct.unpack('>II', data[16:24])
+    check(width >= 400 and height >= 300, 'picture of %dx%d' % (width, height))
+    check(len(data) > 20000, 'picture of %d bytes: nearly empty' % len(data))
+
+
+def errors_leave_inputs(context):
+    """Failures say so in Status within seconds and leave the inputs alone."""
+    results = []
+    fake = context.work / 'silent-engine'
+    fake.write_text('#!/bin/sh\nexec sleep 60\n')
+    fake.chmod(0o755)
+    cases = [
+        ('missing engine', dict(EnginePath=str(context.work / 'no-such-engine')), None, 'engine not found'),
+        ('no answer', dict(EnginePath=str(fake), TimeoutSeconds=2), None, 'did not answer'),
+        ('unknown glass', {}, [('Lens', 4, 5, 'NO-SUCH-GLASS')], 'unknown glass NO-SUCH-GLASS'),
+        ('ambiguous glass', {}, [('Lens', 4, 7, 'F2'), ('Lens', 5, 7, '')], 'give the maker'),
+        ('error value', {}, [('Lens', 2, 6, '=1/0')], 'error value'),
+        ('GLASSINDEX text typed', {}, [('IN_FM', 2, 3, 'error: typed by hand')], 'IN_FM.C4 holds error:'),
+    ]
+    for what, named, edits, expected in cases:
+        folder = context.work / ('error-' + what.replace(' ', '-'))
+        if folder.exists():
+            shutil.rmtree(folder)
+        folder.mkdir(parents=True)
+        sentinels = {}
+        for file in ('IN_FM.txt', 'IN_FM2.txt'):
+            sentinels[file] = ('%s of an earlier run\r\n' % file).encode()
+            (folder / file).write_bytes(sentinels[file])
+        workbook = Workbook(context.office, folder, context.engine)
+        try:
+            for name, value in named.items():
+                workbook.set_named(name, value)
+            for sheet, column, row, value in edits or []:
+                cell = workbook.sheet(sheet).getCellByPosition(column, row)
+                if value.startswith('='):
+                    cell.Formula = value
+                else:
+                    cell.String = value
+            workbook.document.calculateAll()
+            status, seconds = workbook.call('RunJob')
+            check(status.startswith('error:') and expected in status, '%s: Status %r' % (what, status))
+            check(seconds < ERROR_SECONDS, '%s: the error took %.1f s' % (what, seconds))
+            for file, content in sentinels.items():
+                check((folder / file).read_bytes() == content, '%s: %s was changed' % (what, file))
+            check(not (folder / 'OUT_M.xls').exists(), '%s: a report was written' % what)
+            results.append('%s %.1f s' % (what, seconds))
+        finally:
+            workbook.close()
+            for pid in engine_processes(fake, folder):
+                os.kill(pid, 9)
+    return '; '.join(results)
+
+
+def close_stops_engine(context):
+    folder = context.work / 'close'
+    if folder.exists():
+        shutil.rmtree(folder)
+    workbook = Workbook(context.office, folder, context.engine)
+    try:
+        status, _ = workbook.call('RunJob')
+        check(status == 'done', 'RunJob: Status %r' % status)
+        check(len(engine_processes(workbook.engine, folder)) == 1, 'no engine after RunJob')
+        # A second RunJob uses the engine that answers.
+        status, _ = workbook.call('RunJob')
+        check(status == 'done', 'second RunJob: Status %r' % status)
+        check(len(engine_processes(workbook.engine, folder)) == 1, 'a second engine was started')
+    finally:
+        workbook.close()
+    check(wait_for_exit(context.engine, folder), 'the engine still runs 5 s after the workbook was closed')
+    return 'the engine ends with the workbook'
+
+
+def glass_index(context):
+    """GLASSINDEX from Basic and from a cell, against the table's formulas."""
+    folder = context.work / 'glass'
+    if folder.exists():
+        shutil.rmtree(folder)
+    workbook = Workbook(context.office, folder, None)
+    try:
+        call = macro(workbook.document, 'GLASSINDEX')
+        glasses = glass_table.read(REPO / 'data' / 'glass' / 'glasses.tsv')
+        counts = glass_table.name_counts(glasses)
+        checked = {2: 0, 3: 0}
+        worst = 0.0
+        for glass in glasses[::7] + [g for g in glasses if g.maker == 'MATERIAL']:
+            low, high = glass.low * 1000, glass.high * 1000
+            for wavelength in (low, (low + high) / 2, 587.5618, high):
+                if not low <= wavelength <= high:
+                    continue
+                maker = glass.maker if counts[glass.name.upper()] > 1 else ''
+                args = (glass.name.lower(), wavelength, maker) if maker else (glass.name.lower(), wavelength)
+                value = call(*args)
+                expected = glass.index(wavelength)
+                check(isinstance(value, float), 'GLASSINDEX%r = %r' % (args, value))
+                worst = max(worst, abs(value - expected))
+                checked[glass.formula] += 1
+        check(worst <= 1e-14, 'GLASSINDEX differs from the formula by %g' % worst)
+        check(checked[2] > 50 and checked[3] > 50, 'too few glasses of a formula: %r' % checked)
+        ambiguous = [name for name, n in counts.items() if n > 1]
+        check(len(ambiguous) == 27, '%d ambiguous names' % len(ambiguous))
+        message = call('F2', 587.6)
+        check(message.startswith('error:') and 'CDGM' in message and 'SCHOTT' in message, 'F2: %r' % message)
+        for args, part in ((('NO-SUCH', 587.6), 'unknown glass'), (('N-BK7', 100.0), 'outside the range'),
+                           (('N-BK7', '587.6'), 'not a number'), (('N-BK7', 587.6, 'HOYA'), 'by HOYA')):
+            message = call(*args)
+            check(isinstance(message, str) and message.startswith('error:') and part in message,
+                  'GLASSINDEX%r = %r' % (args, message))
+        cell = workbook.sheet('Lens').getCellByPosition(10, 0)
+        cell.Formula = '=GLASSINDEX("n-bk7";587.5618)'
+        workbook.document.calculateAll()
+        bk7 = next(g for g in glasses if g.name == 'N-BK7')
+        check(cell.Value == call('N-BK7', 587.5618) and abs(cell.Value - bk7.index(587.5618)) <= 1e-14,
+              'the cell formula gives %r' % cell.Value)
+        return '%d values of formula 2, %d of formula 3, worst difference %g' % (checked[2], checked[3], worst)
+    finally:
+        workbook.close()
+
+
+def glass_sheet(context):
+    """The sheet Glass holds the table, number for number, and its source."""
+    folder = context.work / 'glass-sheet'
+    if folder.exists():
+        shutil.rmtree(folder)
+    workbook = Workbook(context.office, folder, None)
+    try:
+        glasses = glass_table.read(REPO / 'data' / 'glass' / 'glasses.tsv')
+        data = workbook.used_data('Glass')
+        check('refractiveindex.info' in data[1][0] and 'CC0' in data[1][0], 'no source line: %r' % (data[1][0],))
+        rows = [row for row in data[glass_table.HEADER_ROW + 1:] if row[1] != '']
+        check(len(rows) == len(glasses), '%d glasses in the sheet, %d in the table' % (len(rows), len(glasses)))
+        lines = (REPO / 'data' / 'glass' / 'glasses.tsv').read_text(encoding='utf-8').splitlines()[1:]
+        for row, line in zip(rows, lines):
+            maker, name, formula, low, high, coefficients, nd, vd = line.split('\t')
+            cells = [maker, name, float(formula), float(low), float(high), coefficients, float(nd), float(vd)]
+            got = list(row[:len(cells)])
+            rest = [c for c in row[len(cells):] if c != '']
+            check(got == cells and not rest, 'glass %s %s: %r, expected %r' % (maker, name, got, cells))
+        return '%d glasses' % len(rows)
+    finally:
+        workbook.close()
+
+
+def number_text(context):
+    """NumberText writes the shortest digits that read back as the double."""
+    folder = context.work / 'numbers'
+    if folder.exists():
+        shutil.rmtree(folder)
+    workbook = Workbook(context.office, folder, None)
+    try:
+        call = macro(workbook.document, 'NumberText')
+        generator = random.Random(17)
+        values = [0.1, 0.3, 1 / 3, 1 / 21.48, 1e-05, 1e-4, 0.00012345, 5e-324, 2.2250738585072014e-308,
+                  1.7976931348623157e308, 1e15, 999999999999999.0, 123456789012345678.0, 2.0 ** 53, 1e22,
+                  -2.5, 100.0, 43.06, 486.1, -0.05]
+        values += [struct.unpack('<d', struct.pack('<Q', generator.getrandbits(64)))[0] for _ in range(400)]
+        values += [generator.uniform(-100, 100) for _ in range(400)]
+        values += [float(generator.randint(-10 ** 15 + 1, 10 ** 15 - 1)) for _ in range(100)]
+        values = [v for v in values if math.isfinite(v)]
+        problems = []
+        for value in values:
+            text = call(value)
+            shortest = len(re.sub(r'^0\.0*|[.\-]|e.*$', '', repr(value).lower()).rstrip('0')) if value else 1
+            digits = len(re.sub(r'^[-0.]*|\.|[eE].*$', '', text).rstrip('0')) if value else 1
+            if not re.match(r'^-?(\d+\.?\d*|\.\d+)(E[-+]\d\d+)?$', text) or float(text) != value:
+                problems.append('%r written as %r' % (value, text))
+            elif digits > max(15, shortest) and 2.3e-308 <= abs(value) <= 1e308:
+                problems.append('%r written as %r: %d digits, %d suffice' % (value, text, digits, max(15, shortest)))
+            elif value == int(value) and abs(value) < 1e15 and text != str(int(value)):
+                problems.append('whole number %r written as %r' % (value, text))
+        check(not problems, '; '.join(problems[:5]))
+        return '%d doubles' % len(values)
+    finally:
+        workbook.close()
+
+
+def embedded_macros(context):
+    """The workbook's modules are the sources in frontend/basic/."""
+    folder = context.work / 'macros'
+    if folder.exists():
+        shutil.rmtree(folder)
+    workbook = Workbook(context.office, folder, None)
+    try:
+        library = workbook.document.BasicLibraries.getByName('Standard')
+        for module in MODULES:
+            source = (REPO / 'frontend' / 'basic' / ('%s.bas' % module)).read_text(encoding='utf-8')
+            check(library.getByName(module).replace('\r\n', '\n').strip() == source.replace('\r\n', '\n').strip(),
+                  'module %s differs from frontend/basic/%s.bas: run frontend/make-workbook' % (module, module))
+        names = set(workbook.document.NamedRanges.getElementNames())
+        check({'EnginePath', 'Status', 'TimeoutSeconds'} <= names, 'named ranges %r' % sorted(names))
+        check(named_cell(workbook.document, 'TimeoutSeconds').Value == 600, 'TimeoutSeconds is not 600')
+        form = workbook.sheet('IN_FM').DrawPage.Forms.getByIndex(0)
+        labels = sorted(form.getByIndex(i).Label for i in range(form.Count))
+        check(labels == ['Load', 'Run', 'Stop'], 'buttons %r' % labels)
+        return 'modules %s, named ranges, buttons' % ', '.join(MODULES)
+    finally:
+        workbook.close()
+
+
+class Context:
+    pass
+
+
+def main(argv):
+    parser = argparse.ArgumentParser()
+    parser.add_argument('--engine', required=True)
+    parser.add_argument('--lens-run', required=True)
+    parser.add_argument('--work', required=True)
+    parser.add_argument('--only', nargs='*', help='run only the cases whose names contain one of these')
+    options = parser.parse_args(argv)
+
+    context = Context()
+    context.engine = Path(options.engine).resolve()
+    context.lens_run = Path(options.lens_run).resolve()
+    context.work = Path(options.work).resolve()
+    context.work.mkdir(parents=True, exist_ok=True)
+
+    cases = [('macros', embedded_macros), ('numbers', number_text), ('glass-sheet', glass_sheet),
+             ('glassindex', glass_index), ('errors', errors_leave_inputs), ('shipped-triplet', shipped_triplet),
+             ('fan-merit-charts', fan_and_merit_charts), ('close', close_stops_engine)]
+    for example in sorted(p for p in (REPO / 'examples').iterdir() if (p / 'IN_FM.txt').is_file()):
+        cases.append(('example-' + example.name,
+                      lambda c, e=example: run_loaded_case(c, 'example-' + e.name, e)))
+    for reference in sorted(p for p in (REPO / 'tests' / 'reference').iterdir() if p.is_dir()):
+        if (reference / 'IN_FM.txt').is_file():
+            expected = reference / 'expected_OUT_M.xls'
+            cases.append(('reference-' + reference.name,
+                          lambda c, r=reference, x=expected: run_loaded_case(
+                              c, 'reference-' + r.name, r, x if x.is_file() else None, x.is_file())))
+        else:
+            cases.append(('reference-' + reference.name,
+                          lambda c, r=reference: run_sequence(c, 'reference-' + r.name, r)))
+    if options.only:
+        cases = [case for case in cases if any(part in case[0] for part in options.only)]
+
+    failed = 0
+    started = time.monotonic()
+    with office_session.Office(context.work / 'office') as office:
+        context.office = office
+        for name, function in cases:
+            try:
+                print('ok   %-32s %s' % (name, function(context)), flush=True)
+            except Failure as failure:
+                failed += 1
+                print('FAIL %-32s %s' % (name, failure), flush=True)
+            except Exception:
+                failed += 1
+                print('FAIL %-32s\n%s' % (name, traceback.format_exc()), flush=True)
+    print('frontend: %d passed, %d failed (%.0f s)' % (len(cases) - failed, failed, time.monotonic() - started))
+    return 1 if failed else 0
+
+
+if __name__ == '__main__':
+    sys.exit(main(sys.argv[1:]))
