@@ -12,8 +12,9 @@
 //
 // Besides the sanitizers it checks that a job the prescription names leaves
 // a whole report (every line ending in CR LF), that no other JOB leaves one,
-// and that the optimisation jobs write the same report, byte for byte, on
-// the plain path and with the derivative traces' prefix reuse.
+// and that every job writes the same report, byte for byte, on the
+// reference path and with every speed-up (on one thread: the fuzzer runs
+// one input at a time).
 //
 // Run it with absolute corpus and artifact paths: it works in a scratch
 // folder of its own.
@@ -106,12 +107,14 @@ std::string report_bytes() {
   return bytes;
 }
 
-bool is_optimisation_job(int job) { return job == 2 || job == 3 || job == 5 || job == 6; }
-
 // One command "1" from a zero model; the report it leaves.
-std::string run_job(bool prefix_reuse) {
+std::string run_job(bool every_speed_up) {
   optics::model = optics::OpticalModel{};
-  optimise::step_acceleration.prefix_reuse = prefix_reuse;
+  if (every_speed_up) {
+    optimise::use_every_speed_up(1);
+  } else {
+    optimise::use_reference_path();
+  }
   std::remove(reports::kReportFile);
   control::run_requested_job();
   return report_bytes();
@@ -134,7 +137,7 @@ void check_whole_report(const std::string& report, int job) {
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   fuzz::enter_scratch_folder("fuzz_job_runs");
-  optimise::step_acceleration.threads = 1;
+  optimise::use_reference_path();
   return 0;
 }
 
@@ -149,9 +152,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string plain = run_job(false);
   const int job = optics::model.JOB;
   check_whole_report(plain, job);
-  if (is_optimisation_job(job) && run_job(true) != plain) {
-    fail("prefix reuse changed the report of an optimisation job");
-  }
+  if (control::job_for(job) != nullptr && run_job(true) != plain) fail("a speed-up changed the report of a job");
   fuzz::clear_scratch_folder();
   return 0;
 }
