@@ -13,15 +13,18 @@
 //   6. the handshake's notification against the poll: measured by the
 //      command loop's own benchmark, not here.
 //
-// Usage: bench_speed_gains [--quick] [--write-cases DIR]. --write-cases only
-// writes the big cases into DIR/<name>/ (for lens-run and the thread
-// sanitizer) and exits.
+// Usage: bench_speed_gains_benchmark [--quick] [--write-cases DIR]
+// [--numbers MILLIONS]. --write-cases only writes the big cases into
+// DIR/<name>/ (for lens-run and the thread sanitizer) and exits; --numbers
+// only checks and times the number conversions over that many million
+// seeded values (default 1).
 #include <unistd.h>
 
 #include <chrono>
 #include <cmath>
 #include <vector>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -46,6 +49,7 @@ namespace {
 namespace fs = std::filesystem;
 
 bool quick = false;
+long long number_count = 1000000;
 
 std::string read_bytes(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -237,14 +241,15 @@ bool skipped_derivatives() {
 }
 
 bool number_conversions() {
-  std::printf("\n5. the report's number conversions against snprintf (same seeded values, text compared)\n");
-  const int count = quick ? 200000 : 1000000;
-  std::vector<double> values(count);
+  std::printf("\n5. the report's number conversions against snprintf (%lld seeded values, text compared)\n",
+              quick ? 200000LL : number_count);
+  const long long count = quick ? 200000 : number_count;
+  std::vector<double> values(static_cast<std::size_t>(count));
   test_support::NumberSamples samples(7);
   for (double& v : values) v = samples.next();
   // The report's own values lie mostly within a few thousand: half of the
   // set is drawn from there, so the timing is not all huge fixed-point text.
-  for (int i = 0; i < count; i += 2) values[i] = std::fmod(values[i], 2000.0);
+  for (std::size_t i = 0; i < values.size(); i += 2) values[i] = std::fmod(values[i], 2000.0);
   const struct {
     reports::NumberFormat format;
     const char* printf_format;
@@ -271,8 +276,9 @@ bool number_conversions() {
     const double printf_seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     const bool identical = engine == reference;
     same = same && identical;
-    std::printf("%-8s snprintf %7.1f ns | to_chars %7.1f ns %6.2fx%s\n", f.printf_format, printf_seconds / count * 1e9,
-                engine_seconds / count * 1e9, printf_seconds / engine_seconds, identical ? "" : " TEXT DIFFERS");
+    std::printf("%-8s snprintf %7.1f ns | to_chars %7.1f ns %6.2fx%s\n", f.printf_format,
+                printf_seconds / static_cast<double>(count) * 1e9, engine_seconds / static_cast<double>(count) * 1e9,
+                printf_seconds / engine_seconds, identical ? "" : " TEXT DIFFERS");
   }
   return same;
 }
@@ -290,6 +296,15 @@ int main(int argc, char** argv) {
         std::printf("%s\n", dir.c_str());
       }
       return 0;
+    }
+  }
+  for (int i = 1; i + 1 < argc; ++i) {
+    if (std::strcmp(argv[i], "--numbers") == 0) {
+      number_count = std::atoll(argv[i + 1]) * 1000000;
+      if (number_count < 1) number_count = 1000000;
+      const bool same = number_conversions();
+      std::printf("%lld values in each conversion: %s\n", number_count, same ? "every text identical" : "TEXTS DIFFER");
+      return same ? 0 : 1;
     }
   }
   std::printf("%d hardware threads; wake-up cost assumed: %lld ray-surfaces\n\n", platform::available_workers(),
