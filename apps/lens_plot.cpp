@@ -1,6 +1,5 @@
 // Draws the report of the last job in a folder as SVG pictures beside it.
 #include <cstdio>
-#include <cstring>
 
 #include "apps/folder_arguments.h"
 #include "plot/plot_tool.h"

@@ -7,6 +7,7 @@
 #include "optimise/spacing_search_jobs.h"
 #include "reports/aberration_job.h"
 #include "reports/ray_trace_job.h"
+#include "reports/report_size_estimate.h"
 
 namespace control {
 
@@ -42,12 +43,14 @@ JobOperation job_for(int job) {
 }
 
 // The only place that reads the sheets: a job finds its input in the model.
-void run_requested_job() {
+bool run_requested_job() {
   input::load_prescription();
   const JobEntry* entry = find_job(optics::model.JOB);
-  if (entry == nullptr) return;
+  if (entry == nullptr) return false;
   if (entry->reads_settings) input::load_settings();
+  reports::warn_if_report_is_large(entry->job);
   entry->run();
+  return true;
 }
 
 }  // namespace control

@@ -10,7 +10,8 @@ JobOperation job_for(int job);
 
 // Loads the prescription, then for an optimisation job the settings, and
 // runs the job the prescription names: all that command "1" does before it
-// answers. The jobs themselves load nothing.
-void run_requested_job();
+// answers. The jobs themselves load nothing. False when JOB names no job
+// (nothing ran).
+bool run_requested_job();
 
 }  // namespace control

@@ -13,8 +13,7 @@
 // Besides the sanitizers it checks that a job the prescription names leaves
 // a whole report (every line ending in CR LF), that no other JOB leaves one,
 // and that every job writes the same report, byte for byte, on the
-// reference path and with every speed-up (on one thread: the fuzzer runs
-// one input at a time).
+// reference path and with every speed-up, on one thread and on two.
 //
 // Run it with absolute corpus and artifact paths: it works in a scratch
 // folder of its own.
@@ -31,6 +30,7 @@
 #include "input/settings_loader.h"
 #include "optics/optical_model.h"
 #include "optimise/step_acceleration.h"
+#include "platform/worker_pool.h"
 #include "reports/report_file.h"
 
 namespace {
@@ -108,10 +108,10 @@ std::string report_bytes() {
 }
 
 // One command "1" from a zero model; the report it leaves.
-std::string run_job(bool every_speed_up) {
+std::string run_job(bool every_speed_up, int threads) {
   optics::model = optics::OpticalModel{};
   if (every_speed_up) {
-    optimise::use_every_speed_up(1);
+    optimise::use_every_speed_up(threads);
   } else {
     optimise::use_reference_path();
   }
@@ -138,6 +138,9 @@ void check_whole_report(const std::string& report, int job) {
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   fuzz::enter_scratch_folder("fuzz_job_runs");
   optimise::use_reference_path();
+  // Every step and scan of these small sheets on all its workers, so that
+  // the threaded paths run at all.
+  platform::worker_wake_cost = 1;
   return 0;
 }
 
@@ -149,10 +152,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   write_bounded_sheet(input::kSettingsFile, input::kSettingsColumns, input::kSettingsRows, input::kSettingsCellWidth,
                       kSettingsBounds, sheets.settings, sheets.settings_size);
 
-  const std::string plain = run_job(false);
+  const std::string plain = run_job(false, 1);
   const int job = optics::model.JOB;
   check_whole_report(plain, job);
-  if (control::job_for(job) != nullptr && run_job(true) != plain) fail("a speed-up changed the report of a job");
+  if (control::job_for(job) != nullptr) {
+    if (run_job(true, 1) != plain) fail("the speed-ups on one thread changed the report of a job");
+    if (run_job(true, 2) != plain) fail("the speed-ups on two threads changed the report of a job");
+  }
   fuzz::clear_scratch_folder();
   return 0;
 }

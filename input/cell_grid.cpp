@@ -85,9 +85,10 @@ void CellGridTokenizer::finish() {
 
 void read_cell_grid(const char* name, int columns, int rows, int width, CellGrid& grid, int last_row_needed) {
   clear_cell_grid(grid, columns, rows, width);
-  std::FILE* file = platform::open_for_reading(name);
+  const char* reason = "";
+  std::FILE* file = platform::open_for_reading(name, &reason);
   if (file == nullptr) {
-    platform::report_problem("cannot open \"%s\" for reading; every cell reads as empty", name);
+    platform::report_problem("cannot open \"%s\" for reading: %s; every cell reads as empty", name, reason);
     return;
   }
   CellGridTokenizer tokenizer(grid, last_row_needed);

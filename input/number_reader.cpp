@@ -69,7 +69,8 @@ const char* likely_cause(const char* text, bool whole_number_cell) {
     while (is_digit(*rest)) ++rest;
     if (*rest == ',' || *rest == '.') return "more than one decimal point";
   }
-  if ((*rest == 'e' || *rest == 'E') && (is_digit(rest[1]) || ((rest[1] == '+' || rest[1] == '-') && is_digit(rest[2])))) {
+  if ((*rest == 'e' || *rest == 'E') &&
+      (is_digit(rest[1]) || ((rest[1] == '+' || rest[1] == '-') && is_digit(rest[2])))) {
     rest += 2;
     while (is_digit(*rest)) ++rest;
   }
@@ -94,7 +95,9 @@ void spreadsheet_cell_name(int column, int row, char* name, std::size_t size) {
   char letters[8];
   int length = 0;
   // Bijective base 26: A..Z, then AA..AZ, BA..
-  for (int c = column + 1; c > 0 && length < 7; c = (c - 1) / 26) letters[length++] = static_cast<char>('A' + (c - 1) % 26);
+  for (int c = column + 1; c > 0 && length < 7; c = (c - 1) / 26) {
+    letters[length++] = static_cast<char>('A' + (c - 1) % 26);
+  }
   char column_name[8];
   for (int i = 0; i < length; ++i) column_name[i] = letters[length - 1 - i];
   column_name[length] = '\0';

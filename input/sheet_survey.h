@@ -21,7 +21,7 @@ struct SheetSurvey {
   unsigned char first[2] = {0, 0};
   bool carriage_return = false;
   bool line_feed = false;
-  int lines_begun = 1;          // lines seen so far, the current one included
+  int lines_begun = 1;  // lines seen so far, the current one included
   bool tab_in_first_lines = false;
   bool comma_in_first_lines = false;
 

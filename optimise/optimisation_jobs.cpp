@@ -4,6 +4,7 @@
 #include "optimise/design_variables.h"
 #include "optimise/gauss_newton_step.h"
 #include "optimise/optimisation_report.h"
+#include "platform/job_interruption.h"
 #include "reports/report_columns.h"
 #include "reports/report_headings.h"
 
@@ -32,9 +33,10 @@ void run_iterations(const IterationJob& job) {
   double WORK[optics::kSurfaceCapacity] = {};
   for (int k = 0; k < model.NUMB; ++k) WORK[k] = job.model_array[k];
 
-  for (int a = 1; a <= model.NITER; ++a) {
+  for (long long a = 1; a <= model.NITER; ++a) {  // wide: NITER may be the largest int
+    if (platform::job_stop_requested()) break;     // the report is then dropped
     job.step(WORK);
-    write_iteration_fields(report, a, WORK, job.value_format);
+    write_iteration_fields(report, static_cast<int>(a), WORK, job.value_format);
     apply_step(WORK);
     report.line_end();
   }

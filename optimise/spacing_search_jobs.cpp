@@ -5,6 +5,7 @@
 #include "optimise/gauss_newton_step.h"
 #include "optimise/optimisation_report.h"
 #include "platform/diagnostics.h"
+#include "platform/job_interruption.h"
 #include "reports/report_columns.h"
 #include "reports/report_file.h"
 #include "reports/report_headings.h"
@@ -43,6 +44,7 @@ void evaluate_spacing_merit(double* WORK, const double* T) {
   optics::accumulate_vertex_positions(T, model.ZV, model.NUMB);
   for (int k = 0; k < model.NUMB; ++k) WORK[k] = model.CURV[k];
   for (int i = 0; i < model.NINNER; ++i) {
+    if (platform::job_stop_requested()) return;  // the report is then dropped
     gauss_newton_curvature_step(WORK);
     apply_step(WORK);
   }
@@ -51,11 +53,15 @@ void evaluate_spacing_merit(double* WORK, const double* T) {
 void evaluate_spacing_merit_only(double* WORK, const double* T) {
   optics::accumulate_vertex_positions(T, model.ZV, model.NUMB);
   for (int k = 0; k < model.NUMB; ++k) WORK[k] = model.CURV[k];
-  for (int i = 0; i + 1 < model.NINNER; ++i) {
-    gauss_newton_curvature_step(WORK);
-    apply_step(WORK);
+  for (int i = 0; i < model.NINNER; ++i) {
+    if (platform::job_stop_requested()) return;  // the report is then dropped
+    if (i + 1 == model.NINNER) {
+      gauss_newton_curvature_merit(WORK);
+    } else {
+      gauss_newton_curvature_step(WORK);
+      apply_step(WORK);
+    }
   }
-  if (model.NINNER >= 1) gauss_newton_curvature_merit(WORK);
 }
 
 void one_spacing_newton_step(const double E[5], double h, double& d) {
@@ -84,7 +90,8 @@ void run_one_spacing_search_job() {
   double WORK[optics::kSurfaceCapacity] = {};
   double T[optics::kSurfaceCapacity] = {};
   const int di1 = model.DI1;
-  for (int n = 0; n <= model.NLINE; ++n) {
+  for (long long n = 0; n <= model.NLINE; ++n) {  // wide: NLINE may be the largest int
+    if (platform::job_stop_requested()) break;  // the report is then dropped
     fill_trial_spacings(T);
     double E[5];
     for (int j = 0; j < 5; ++j) {
@@ -100,7 +107,7 @@ void run_one_spacing_search_job() {
     one_spacing_newton_step(E, h, model.D[di1]);
 
     const double searched[1] = {model.D[di1]};
-    write_search_row(report, n, searched, 1, WORK);
+    write_search_row(report, static_cast<int>(n), searched, 1, WORK);
   }
   report.close();
 }
@@ -116,7 +123,8 @@ void run_two_spacing_search_job() {
   double T[optics::kSurfaceCapacity] = {};
   const int di1 = model.DI1;
   const int di2 = model.DI2;
-  for (int n = 0; n <= model.NLINE; ++n) {
+  for (long long n = 0; n <= model.NLINE; ++n) {  // wide: NLINE may be the largest int
+    if (platform::job_stop_requested()) break;  // the report is then dropped
     fill_trial_spacings(T);
     double G[5][5];
     for (int a = 0; a < 5; ++a) {
@@ -134,7 +142,7 @@ void run_two_spacing_search_job() {
     two_spacing_newton_step(G, h, model.D[di1], model.D[di2]);
 
     const double searched[2] = {model.D[di1], model.D[di2]};
-    write_search_row(report, n, searched, 2, WORK);
+    write_search_row(report, static_cast<int>(n), searched, 2, WORK);
   }
   report.close();
 }

@@ -6,6 +6,7 @@
 
 #include "input/prescription_loader.h"
 #include "platform/file_access.h"
+#include "platform/replacing_file.h"
 #include "plot/draw/fan_picture.h"
 #include "plot/draw/layout_picture.h"
 #include "plot/draw/merit_picture.h"
@@ -47,18 +48,13 @@ bool read_whole_file(const char* name, std::string& bytes, std::string& reason) 
   return !failed;
 }
 
-// False with `reason` when the file cannot be created or written whole.
+// False with `reason` when the file cannot be created or written whole; it
+// is written beside its name and renamed into place, so a picture is whole
+// or absent and a link in its place is replaced, not followed.
 bool write_whole_file(const std::string& name, const std::string& bytes, std::string& reason) {
-  std::FILE* file = platform::create_for_writing(name.c_str());
-  if (file == nullptr) {
-    reason = std::strerror(errno);
-    return false;
-  }
-  errno = 0;
-  const bool written = platform::write_bytes(file, bytes.data(), bytes.size());
-  const bool closed = platform::close_file(file);
-  if (written && closed) return true;
-  reason = errno != 0 ? std::strerror(errno) : "write error";
+  platform::ReplacingFile file;
+  if (file.open(name.c_str()) && file.write(bytes.data(), bytes.size()) && file.commit()) return true;
+  reason = file.reason();
   return false;
 }
 

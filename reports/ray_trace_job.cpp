@@ -4,6 +4,7 @@
 
 #include "optics/optical_model.h"
 #include "optics/ray_trace.h"
+#include "platform/job_interruption.h"
 #include "reports/ray_table.h"
 #include "reports/report_columns.h"
 #include "reports/report_file.h"
@@ -76,6 +77,7 @@ void run_ray_trace_job() {
   const unsigned long long spot_count = count_spot_rays(model.NSCAN);
 
   for (int w = 1; w <= model.NWAVE; ++w) {
+    if (platform::job_stop_requested()) return;  // the report is then dropped
     write_wavelength_label(report, w);
     report.text(kCentralBundleSuffix).line_end();
     optics::load_wavelength(w - 1);

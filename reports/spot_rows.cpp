@@ -4,6 +4,7 @@
 
 #include "optics/lane_trace.h"
 #include "optics/ray_trace.h"
+#include "platform/job_interruption.h"
 #include "platform/worker_pool.h"
 #include "reports/ray_trace_job.h"
 #include "reports/scan.h"
@@ -77,6 +78,7 @@ void append_row(std::string& text, unsigned long long row, const optics::RayReco
 void trace_block(int index, int worker, void*) {
   SpotBlock& block = blocks[index];
   block.text.clear();
+  if (platform::job_stop_requested()) return;  // the report is then dropped
   const optics::SurfaceView view = optics::model_surfaces();
   DiscPosition p{block.i, block.j, reach_of(block.i)};
   for (int done = 0; done < block.count;) {
@@ -104,6 +106,7 @@ void write_spot_rows_in_order(Report& report) {
   for (long long i = -n; i <= n; ++i) {
     const long long reach = integer_square_root(radius_squared - i * i);
     for (long long j = -reach; j <= reach; ++j) {
+      if (row % 256 == 0 && platform::job_stop_requested()) return;  // the report is then dropped
       start_spot_ray(model.ray, i, j);
       optics::trace_ray();
       ++row;
@@ -120,6 +123,7 @@ void write_spot_rows_in_blocks(Report& report) {
   DiscPosition p = disc_start();
   const long long surfaces_per_block = static_cast<long long>(kRaysPerBlock) * (model.NUMB > 1 ? model.NUMB - 1 : 1);
   for (unsigned long long row = 0; row < total;) {
+    if (platform::job_stop_requested()) return;  // the report is then dropped
     int count = 0;
     for (; count < kBlocksPerBatch && row < total; ++count) {
       SpotBlock& block = blocks[count];
@@ -133,6 +137,7 @@ void write_spot_rows_in_blocks(Report& report) {
     }
     platform::run_items_in_parallel(count, platform::workers_worth_waking(count, surfaces_per_block), trace_block,
                                     nullptr);
+    if (platform::job_was_stopped()) return;
     for (int b = 0; b < count; ++b) report.file_text(blocks[b].text);
   }
   if (total > 0) {

@@ -334,6 +334,7 @@ Required expected_diagnostics(const Prescription& p, const Settings& s, const Fo
   if (p.NUMB_read > kNumbLimit) r.words.push_back("NUMB");
   if (p.NWAVE_read > kNwaveLimit) r.words.push_back("NWAVE");
   const bool creates_report = p.JOB >= 1 && p.JOB <= 6;
+  if (!creates_report) r.words.push_back("no report written");
   if (creates_report && folder.report_is_directory) r.words.push_back("OUT_M.xls");
   if (p.JOB == 4 && p.NUMB >= 2 && p.NSCAN > 50) (p.NWAVE >= 1 ? r.words : r.allowed).push_back("NSCAN");
   const bool optimises = p.JOB == 2 || p.JOB == 3 || p.JOB == 5 || p.JOB == 6;
@@ -590,7 +591,7 @@ std::string check_stderr(const Expectation& expectation, const std::string& stde
     if (end == std::string::npos) end = stderr_bytes.size();
     const std::string line = stderr_bytes.substr(start, end - start);
     start = end + 1;
-    if (line.rfind("lens-engine: ", 0) != 0) return "standard error holds a line not from the engine: " + shown(line);
+    if (line.rfind("lens-run: ", 0) != 0) return "standard error holds a line not from lens-run: " + shown(line);
     bool explained = false;
     for (const std::string& word : allowed) explained = explained || line.find(word) != std::string::npos;
     if (!explained) return "standard error holds an unexpected line: " + shown(line);

@@ -139,8 +139,8 @@ Sub DrawSpots(data)
 	For w = 0 To count - 1
 		columns(w) = CopyOffsets(data, starts(w), ends(w), centres(2 * w), centres(2 * w + 1), n)
 		chart = NewXYChart("Spot" & (w + 1), LEFT_EDGE + w * (SPOT_SIZE + GAP), TOP, SPOT_SIZE, SPOT_SIZE, _
-			WavelengthLabel(w) & Chr(10) & n & " spots about X " & Format(centres(2 * w), "0.0000") & ", Y " _
-			& Format(centres(2 * w + 1), "0.0000") & " mm; rms radius " & Format(radii(w) * 1000, "0.00") & " µm")
+			WavelengthLabel(w) & ": " & n & " spots, rms radius " & Format(radii(w) * 1000, "0.00") & " µm" _
+			& Chr(10) & "about X " & Format(centres(2 * w), "0.0000") & ", Y " & Format(centres(2 * w + 1), "0.0000") & " mm")
 		chart.Title.CharHeight = 9
 		AddSeries chart, columns(w), columns(w) + 1, ends(w) - starts(w) + 1, "spots", False, SpotColour(w)
 		SetAxis chart, chart.Diagram.XAxis, -span, span, span / 2
@@ -153,12 +153,12 @@ End Sub
 Function WavelengthLabel(w As Long) As String
 	Dim wave As Object
 	wave = ThisComponent.Sheets.getByName("IN_FM").getCellByPosition(8 + w, 15)
-	WavelengthLabel = "Spot diagram, wavelength " & (w + 1)
+	WavelengthLabel = "Wavelength " & (w + 1)
 	If wave.Type = com.sun.star.table.CellContentType.VALUE Then
-		WavelengthLabel = WavelengthLabel & " (" & Format(wave.Value, "0.0") & " nm)"
+		WavelengthLabel = Format(wave.Value, "0.0") & " nm"
 	ElseIf wave.Type = com.sun.star.table.CellContentType.FORMULA Then
 		If wave.FormulaResultType2 = com.sun.star.sheet.FormulaResult.VALUE Then
-			WavelengthLabel = WavelengthLabel & " (" & Format(wave.Value, "0.0") & " nm)"
+			WavelengthLabel = Format(wave.Value, "0.0") & " nm"
 		End If
 	End If
 End Function
@@ -250,6 +250,10 @@ Sub DrawFans(data)
 		heading = CStr(Cell(data, r, 0))
 		If Left(heading, 2) = "波長" And Right(heading, 4) = "(nm)" Then
 			r = AddFan(xfan, data, r + 1, w, Mid(heading, 3, Len(heading) - 6))
+			' the y-fan's column header follows after empty lines
+			Do While r <= UBound(data) And CStr(Cell(data, r, 0)) = ""
+				r = r + 1
+			Loop
 			r = AddFan(yfan, data, r, w, Mid(heading, 3, Len(heading) - 6))
 			w = w + 1
 		Else
@@ -258,6 +262,10 @@ Sub DrawFans(data)
 	Loop
 	SetAxisTitles xfan, "t", "AB (waves)"
 	SetAxisTitles yfan, "t", "AB (waves)"
+	SetAxis xfan, xfan.Diagram.XAxis, -1, 1, 0.5
+	SetAxis yfan, yfan.Diagram.XAxis, -1, 1, 0.5
+	xfan.Diagram.YAxis.CrossoverPosition = com.sun.star.chart.ChartAxisPosition.START
+	yfan.Diagram.YAxis.CrossoverPosition = com.sun.star.chart.ChartAxisPosition.START
 End Sub
 
 ' Adds the fan whose column header is in row R: its rows as points, its
@@ -382,6 +390,8 @@ Sub EmptyChart(name As String, x As Long, y As Long, width As Long, height As Lo
 	chart.Diagram.HasYAxis = False
 	chart.Diagram.HasXAxisGrid = False
 	chart.Diagram.HasYAxisGrid = False
+	chart.Diagram.Wall.FillStyle = com.sun.star.drawing.FillStyle.NONE
+	chart.Diagram.Wall.LineStyle = com.sun.star.drawing.LineStyle.DASH
 End Sub
 
 Function ChartType(chart As Object) As Object
@@ -466,6 +476,6 @@ Sub SquareDiagram(chart As Object)
 	chart.Diagram.HasYAxisTitle = True
 	chart.Diagram.YAxisTitle.String = "dY (µm)"
 	size = SPOT_SIZE - 3300
-	position.X = 2100 : position.Y = 1700 : position.Width = size : position.Height = size
+	position.X = 2100 : position.Y = 1500 : position.Width = size : position.Height = size
 	chart.Diagram.setDiagramPositionExcludingAxes(position)
 End Sub

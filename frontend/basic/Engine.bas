@@ -20,8 +20,12 @@ Private Const PANEL_FIRST_COLUMN = 3
 ' How often the flag is read while waiting, in milliseconds.
 Private Const POLL_MS = 50
 
-' True once this workbook has started an engine that has not been stopped.
-Private engineStarted As Boolean
+' The folder of the engine this workbook started and has not stopped, "" if
+' none. Global: module variables declared Private start empty at every
+' call from outside (a button, a close event, a script URL).
+Global startedFolder As String
+' Listens for the workbook's closing, to stop that engine.
+Global closeListener As Object
 
 ' ---- the three commands ---------------------------------------------------
 
@@ -111,19 +115,34 @@ Sub StopEngine()
 		Exit Sub
 	End If
 	WriteFlag folder, "Z"
-	engineStarted = False
+	startedFolder = ""
 	SetStatus "stopped"
 	Exit Sub
 Failed:
 	SetStatus "error: " & Error$ & " (Basic error " & Err & " in line " & Erl & ")"
 End Sub
 
-' Bound to the document's "close" event: the engine this workbook started
-' does not outlive it.
+' The engine this workbook started does not outlive it: called when the
+' workbook closes (its close listener, and its "close" events).
 Sub StopEngineOnClose()
 	On Error Resume Next
-	If engineStarted Then WriteFlag WorkbookFolder(), "Z"
-	engineStarted = False
+	If startedFolder <> "" Then WriteFlag startedFolder, "Z"
+	startedFolder = ""
+End Sub
+
+Sub ListenForClose()
+	closeListener = CreateUnoListener("WorkbookClosing_", "com.sun.star.util.XCloseListener")
+	ThisComponent.addCloseListener(closeListener)
+End Sub
+
+Sub WorkbookClosing_queryClosing(event, ownership)
+	StopEngineOnClose
+End Sub
+
+Sub WorkbookClosing_notifyClosing(event)
+End Sub
+
+Sub WorkbookClosing_disposing(event)
 End Sub
 
 ' ---- the engine ----------------------------------------------------------
@@ -148,7 +167,8 @@ Function EnsureEngine(folder As String, timeout As Double) As String
 	' that it runs.
 	WriteFlag folder, "-"
 	Shell ConvertFromURL(engine), 0, QuotedArgument(ConvertFromURL(folder)), False
-	engineStarted = True
+	startedFolder = folder
+	ListenForClose
 	If Not WaitForFlag(folder, "0", timeout, False) Then
 		EnsureEngine = "the engine " & ConvertFromURL(engine) & " did not answer within " & TimeoutText(timeout) & " s"
 		Exit Function

@@ -30,6 +30,7 @@ import os
 import random
 import re
 import shutil
+import signal
 import struct
 import subprocess
 import sys
@@ -103,10 +104,16 @@ class Workbook:
         return sheet.getCellRangeByPosition(0, 0, address.EndColumn, address.EndRow).getDataArray()
 
     def close(self):
+        """Closes the workbook; an engine left running by a failed case is
+        ended, so that it cannot answer in a later run's folder."""
         try:
             self.document.close(True)
         except Exception:
             pass
+        if self.engine is not None:
+            time.sleep(0.2)
+            for pid in engine_processes(self.engine, self.folder):
+                os.kill(pid, signal.SIGKILL)
 
 
 def engine_processes(engine, folder):
@@ -437,9 +444,10 @@ def close_stops_engine(context):
         status, _ = workbook.call('RunJob')
         check(status == 'done', 'second RunJob: Status %r' % status)
         check(len(engine_processes(workbook.engine, folder)) == 1, 'a second engine was started')
+        workbook.document.close(True)
+        check(wait_for_exit(context.engine, folder), 'the engine still runs 5 s after the workbook was closed')
     finally:
         workbook.close()
-    check(wait_for_exit(context.engine, folder), 'the engine still runs 5 s after the workbook was closed')
     return 'the engine ends with the workbook'
 
 

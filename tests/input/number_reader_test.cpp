@@ -29,8 +29,8 @@ TEST(SpreadsheetCellName, NamesColumnsByLettersAndRowsFromOne) {
     int column, row;
     const char* name;
   } cases[] = {
-      {0, 0, "A1"}, {2, 4, "C5"}, {25, 0, "Z1"}, {26, 0, "AA1"}, {27, 116, "AB117"}, {29, 119, "AD120"},
-      {51, 1, "AZ2"}, {52, 1, "BA2"},
+      {0, 0, "A1"},       {2, 4, "C5"},       {25, 0, "Z1"},  {26, 0, "AA1"},
+      {27, 116, "AB117"}, {29, 119, "AD120"}, {51, 1, "AZ2"}, {52, 1, "BA2"},
   };
   for (const auto& c : cases) {
     char name[16];
@@ -83,18 +83,19 @@ std::vector<CellCase> cell_cases() {
   const auto WAVE0 = [] { return model.WAVE[0]; };
   const auto NITER = [] { return double(model.NITER); };
   const auto X00 = [] { return model.X0[0]; };
+  const std::string long_text = "12" + std::string(70, 'm');
+  const std::string long_text_shown = "\"12" + std::string(38, 'm') + "...\"";  // 40 bytes of the cell
   const Sheets P = Sheets::Prescription;
   const Sheets S = Sheets::Settings;
   return {
-      {"byte_order_mark", P, 0, 0, "\xEF\xBB\xBF" "1", Kind::Integer, JOB,
-       {"\"\\xEF\\xBB\\xBF1\"", "byte-order mark"}},
+      {"byte_order_mark", P, 0, 0, "\xEF\xBB\xBF\x31", Kind::Integer, JOB, {"\"\\xEF\\xBB\\xBF1\"", "byte-order mark"}},
       {"fraction_in_a_count", P, 2, 3, "3.0", Kind::Integer, NSCAN, {"\"3.0\"", "fraction"}},
       {"exponent_in_a_count", P, 2, 3, "1e2", Kind::Integer, NSCAN, {"\"1e2\"", "exponent"}},
       {"count_beyond_32_bits", P, 2, 3, "4294967298", Kind::Integer, NSCAN, {"\"4294967298\"", "range"}},
       {"count_with_words", P, 1, 12, " 2 surfaces", Kind::Integer, NUMB, {"\" 2 surfaces\"", "unit"}},
       {"decimal_comma", P, 2, 4, "0,5", Kind::Real, SCANX, {"\"0,5\"", "decimal comma"}},
       {"comma_separated_line", P, 0, 0, "1,,,", Kind::Integer, JOB, {"\"1,,,\"", "a comma after the number"}},
-      {"utf16_byte_order_mark", P, 3, 17, "\xFF\xFE" "1", Kind::Real, D0, {"\"\\xFF\\xFE1\"", "UTF-16 byte-order mark"}},
+      {"utf16_mark", P, 3, 17, "\xFF\xFE\x31", Kind::Real, D0, {"\"\\xFF\\xFE1\"", "UTF-16 byte-order mark"}},
       {"quoted_number", P, 2, 17, "\"0.02\"", Kind::Real, CURV0, {"\"\\\"0.02\\\"\"", "quotes"}},
       {"unit", P, 3, 17, "10mm", Kind::Real, D0, {"\"10mm\"", "unit"}},
       {"unit_after_blank", P, 8, 15, "587.6 nm", Kind::Real, WAVE0, {"\"587.6 nm\"", "unit"}},
@@ -104,8 +105,7 @@ std::vector<CellCase> cell_cases() {
       {"stray_control_byte", P, 3, 17, "10\x01", Kind::Real, D0, {"\"10\\x01\"", "stray"}},
       {"hexadecimal", P, 3, 17, "0x10", Kind::Real, D0, {"\"0x10\"", "hexadecimal"}},
       {"infinity_text", P, 3, 17, "inf", Kind::Real, D0, {"\"inf\""}},
-      {"long_text_is_cut", P, 3, 17, "12" + std::string(70, 'm'), Kind::Real, D0,
-       {"\"12" + std::string(38, 'm') + "...\"", "unit"}},
+      {"long_text_is_cut", P, 3, 17, long_text, Kind::Real, D0, {long_text_shown, "unit"}},
       {"settings_count_with_words", S, 2, 2, "5 iterations", Kind::Integer, NITER, {"\"5 iterations\""}},
       {"settings_decimal_comma", S, 1, 15, "0,25", Kind::Real, X00, {"\"0,25\"", "decimal comma"}},
       // What reads as it looks stays silent.
@@ -176,8 +176,11 @@ TEST_F(NumberCells, AtMostTwentyLinesPerFileThenTheCountOfTheRest) {
   for (int load = 0; load < 2; ++load) {
     const Printed printed = capture_printed(input::load_settings);
     ASSERT_EQ(printed.error_lines.size(), 21u);
-    for (int i = 0; i < 20; ++i) EXPECT_NE(printed.error_lines[i].find("\"" + std::to_string(i) + "mm\""), std::string::npos);
-    EXPECT_NE(printed.error_lines[20].find("\"IN_FM2.txt\": 10 more cells"), std::string::npos) << printed.error_lines[20];
+    for (int i = 0; i < 20; ++i) {
+      EXPECT_NE(printed.error_lines[i].find("\"" + std::to_string(i) + "mm\""), std::string::npos);
+    }
+    EXPECT_NE(printed.error_lines[20].find("\"IN_FM2.txt\": 10 more cells"), std::string::npos)
+        << printed.error_lines[20];
   }
 }
 

@@ -51,9 +51,10 @@ std::vector<SurveyCase> survey_cases() {
       {"tab_separated_with_lf", "1\t2\n3\t4", {}},
       {"tab_on_the_twentieth_line", lines_with_tab_on(19, 30), {}},
       {"empty", "", {{"is empty"}}},
-      {"utf16_little_endian", std::string("\xFF\xFE" "1\0\t\0" "2\0\r\0\n\0", 12),
+      {"utf16_little_endian",
+       std::string("\xFF\xFE\x31\x00\x09\x00\x32\x00\x0D\x00\x0A\x00", 12),
        {{"UTF-16", "byte-order mark", "Text (Tab delimited)"}}},
-      {"utf16_big_endian", std::string("\xFE\xFF\0" "1\0\t\0" "2\0\r\0\n", 12), {{"UTF-16"}}},
+      {"utf16_big_endian", std::string("\xFE\xFF\x00\x31\x00\x09\x00\x32\x00\x0D\x00\x0A", 12), {{"UTF-16"}}},
       {"cr_only_line_ends", "1\t2\r3\t4\r", {{"CR-only", "one row", "CR LF"}}},
       {"comma_separated", "1,2\r\n3,4\r\n", {{"does not look tab-separated", "20 lines", "commas"}}},
       {"one_column", "1\r\n2\r\n", {{"does not look tab-separated"}}},
@@ -77,7 +78,9 @@ TEST_P(SheetShape, IsSaidOnceAndTheCellsStayAsTheTokenizerReadsThem) {
   ASSERT_EQ(printed.size(), c.lines.size()) << (printed.empty() ? "" : printed[0]);
   for (std::size_t i = 0; i < printed.size(); ++i) {
     EXPECT_NE(printed[i].find("\"" + path + "\""), std::string::npos) << printed[i];
-    for (const std::string& piece : c.lines[i]) EXPECT_NE(printed[i].find(piece), std::string::npos) << piece << " in " << printed[i];
+    for (const std::string& piece : c.lines[i]) {
+      EXPECT_NE(printed[i].find(piece), std::string::npos) << piece << " in " << printed[i];
+    }
   }
 
   auto tokenized = std::make_unique<input::CellGrid>();

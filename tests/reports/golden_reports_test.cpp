@@ -32,8 +32,10 @@ TEST_P(GoldenReport, MatchesByteForByteOnEveryPath) {
     ScratchDir dir;
     copy_file((source / "IN_FM.txt").string(), dir.file("IN_FM.txt"));
     if (fs::exists(source / "IN_FM2.txt")) copy_file((source / "IN_FM2.txt").string(), dir.file("IN_FM2.txt"));
-    ASSERT_EQ(run_lens_run(dir.path(), option), 0);
-    if (fs::exists(source / "expected_NO_REPORT")) {
+    const bool no_report = fs::exists(source / "expected_NO_REPORT");
+    // lens-run says by its status whether it wrote a report (4: none).
+    ASSERT_EQ(run_lens_run(dir.path(), option), no_report ? 4 : 0);
+    if (no_report) {
       EXPECT_FALSE(file_exists(dir.file("OUT_M.xls")));
       continue;
     }

@@ -141,9 +141,16 @@ same_reports() {
     for sheet in IN_FM.txt IN_FM2.txt; do
       [ -f "$case_dir/$sheet" ] && cp "$case_dir/$sheet" "$linux_dir/" && cp "$case_dir/$sheet" "$windows_dir/"
     done
-    "$linux_build/lens-run" "$linux_dir" 2>"$linux_dir.stderr" || { echo "$name: lens-run failed" >&2; bad=1; }
-    "$wine" "$windows_build/lens-run.exe" "$windows_dir" </dev/null 2>"$windows_dir.stderr" ||
-      { echo "$name: lens-run.exe failed" >&2; bad=1; }
+    # lens-run exits 4 when the case writes no report (a job outside 1..6):
+    # both builds must say the same.
+    local linux_status=0 windows_status=0
+    "$linux_build/lens-run" "$linux_dir" 2>"$linux_dir.stderr" || linux_status=$?
+    "$wine" "$windows_build/lens-run.exe" "$windows_dir" </dev/null 2>"$windows_dir.stderr" || windows_status=$?
+    case "$linux_status" in 0 | 4) ;; *) echo "$name: lens-run failed ($linux_status)" >&2; bad=1 ;; esac
+    if [ "$windows_status" != "$linux_status" ]; then
+      echo "$name: lens-run.exe exits $windows_status, lens-run $linux_status" >&2
+      bad=1
+    fi
     count=$((count + 1))
     if [ -e "$linux_dir/OUT_M.xls" ] || [ -e "$windows_dir/OUT_M.xls" ]; then
       if ! cmp "$linux_dir/OUT_M.xls" "$windows_dir/OUT_M.xls"; then
