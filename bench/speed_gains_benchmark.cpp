@@ -10,8 +10,8 @@
 //      and against a worker for every task;
 //   4. the skipped derivatives of the spacing searches, on one thread;
 //   5. the report's number conversions against snprintf;
-//   6. the handshake's notification against the poll: measured by the
-//      command loop's own benchmark, not here.
+//   6. the handshake's change notification against the poll: a slot only,
+//      not measured by this program.
 //
 // Usage: bench_speed_gains_benchmark [--quick] [--write-cases DIR]
 // [--numbers MILLIONS]. --write-cases only writes the big cases into
@@ -314,7 +314,7 @@ int main(int argc, char** argv) {
   same = pool_threshold() && same;
   same = skipped_derivatives() && same;
   same = number_conversions() && same;
-  std::printf("\n6. notification against poll: measured by the command loop's benchmark\n");
+  std::printf("\n6. notification against poll: not measured by this program\n");
   if (!same) {
     std::printf("\nSOME RESULTS DIFFER\n");
     return 1;
