@@ -40,7 +40,7 @@ TEST(ParallelJobs, SpotDiagramOfManyBatchesIsIdenticalOnEveryPath) {
   for (int scan_mode : {1, 2, 3}) {
     SCOPED_TRACE("scan mode " + std::to_string(scan_mode));
     ScratchDir dir;
-    write_system(dir, 1, scan_mode == 1 ? 160 : 7, scan_mode);  // 160: 80,000 rays, two batches
+    write_system(dir, 1, scan_mode == 1 ? 160 : 7, scan_mode);  // 160: 80,000 rays, many batches
     EXPECT_FALSE(expect_same_outcomes(dir).empty());
   }
 }
