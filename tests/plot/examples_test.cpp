@@ -89,7 +89,7 @@ INSTANTIATE_TEST_SUITE_P(Examples, BundledExample, ::testing::ValuesIn(kExamples
 // planes, pick-ups and a scan of a single ray).
 TEST(ReferenceReports, EveryReportDraws) {
   const fs::path golden = LENS_GOLDEN_DIR;
-  if (!fs::exists(golden)) GTEST_SKIP() << "no reference reports at " << golden;
+  ASSERT_TRUE(fs::is_directory(golden)) << "the reference reports belong to the repository: " << golden;
   int drawn = 0;
   for (const auto& entry : fs::directory_iterator(golden)) {
     const fs::path report = entry.path() / "expected_OUT_M.xls";

@@ -57,6 +57,10 @@ TEST_P(GoldenReport, MatchesByteForByteOnEveryPath) {
   }
 }
 
+// The cases are part of the repository: an empty list is a broken checkout,
+// not a pass.
+TEST(GoldenReports, CasesArePresent) { EXPECT_GE(single_cases().size(), 20u); }
+
 INSTANTIATE_TEST_SUITE_P(Cases, GoldenReport, ::testing::ValuesIn(single_cases()),
                          [](const ::testing::TestParamInfo<std::string>& param_info) { return param_info.param; });
 
