@@ -126,7 +126,7 @@ void write_spot_rows_in_blocks(Report& report) {
       block_count < (1ULL << 40) ? static_cast<long long>(block_count) : (1LL << 40), surfaces_per_block);
   // A few blocks a worker per batch: the stop request is checked between
   // batches, on this thread, every few milliseconds of work.
-  const int blocks_per_batch = 8 * workers < kBlocksPerBatch ? 8 * workers : kBlocksPerBatch;
+  const int blocks_per_batch = 16 * workers < kBlocksPerBatch ? 16 * workers : kBlocksPerBatch;
   for (unsigned long long row = 0; row < total;) {
     if (platform::job_stop_requested()) return;  // the report is then dropped
     int count = 0;
