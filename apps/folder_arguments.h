@@ -1,6 +1,7 @@
 // The command line of the tools that work in one folder: [options] [DIR].
 #pragma once
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
@@ -34,7 +35,7 @@ inline int enter_folder_from_arguments(const char* tool, int argc, char** argv, 
     directory = argv[i];
   }
   if (directory != nullptr && !platform::change_working_directory(directory)) {
-    std::fprintf(stderr, "%s: cannot enter \"%s\"\n", tool, directory);
+    std::fprintf(stderr, "%s: cannot enter \"%s\": %s\n", tool, directory, std::strerror(errno));
     return 2;
   }
   return -1;

@@ -7,6 +7,8 @@
 #include <cstring>
 
 #include "control/command_loop.h"
+#include "control/folder_claim.h"
+#include "platform/stop_signals.h"
 #include "platform/working_directory.h"
 
 namespace {
@@ -20,13 +22,18 @@ void print_help() {
       "%s"
       "\n"
       "Serves a spreadsheet front end through \"flag.txt\" in DIR (default: the\n"
-      "current folder): writes \"0\" at start, then polls the flag. \"1\" loads\n"
-      "\"IN_FM.txt\", runs the job it names, writes \"OUT_M.xls\" and answers \"2\";\n"
-      "\"3\" is answered by \"0\"; \"Z\" stops the engine with status 0.\n"
+      "current folder): writes \"0\" at start, then waits for the flag to change.\n"
+      "\"1\" loads \"IN_FM.txt\", runs the job it names, writes \"OUT_M.xls\" and\n"
+      "answers \"2\"; \"3\" is answered by \"0\"; \"Z\" stops the engine with status 0,\n"
+      "and stops a running job first (the previous report is kept). Reports and\n"
+      "answers are written beside their names and renamed into place, so they are\n"
+      "whole or absent. One engine serves a folder: it holds \"lens-engine.lock\".\n"
       "Corrections and refusals are reported on standard error.\n"
       "\n"
       "Exit status: 0 after \"Z\" (or --help, --version); 2 for a wrong call or a\n"
-      "folder that cannot be entered.\n",
+      "folder that cannot be entered; 3 when another lens-engine or lens-run\n"
+      "serves the folder. SIGINT, SIGTERM and SIGHUP stop a running job, keep the\n"
+      "previous report and end the engine by that signal.\n",
       kUsage);
 }
 
@@ -49,5 +56,10 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "lens-engine: cannot enter \"%s\": %s\n", argv[1], std::strerror(errno));
     return 2;
   }
-  return control::run_command_loop();
+  platform::catch_stop_signals();
+  const int claim = control::claim_working_folder();
+  if (claim >= 0) return claim;
+  const int status = control::run_command_loop();
+  if (platform::stop_signal_received() != 0) platform::end_by_stop_signal();
+  return status;
 }

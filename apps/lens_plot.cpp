@@ -1,6 +1,5 @@
 // Draws the report of the last job in a folder as SVG pictures beside it.
 #include <cstdio>
-#include <cstring>
 
 #include "apps/folder_arguments.h"
 #include "plot/plot_tool.h"
@@ -16,13 +15,25 @@ void print_help() {
       "  job 1           layout.svg (lens cross-section with the traced rays, to\n"
       "                  scale; needs \"IN_FM.txt\") and spots.svg (spot diagrams)\n"
       "  job 4           fans.svg (x- and y-fans in waves with their fitted curves)\n"
-      "  jobs 2, 3, 5, 6 merit.svg (E per row on a logarithmic axis, the variables\n"
-      "                  and the searched spacings)\n"
+      "  jobs 2, 3, 5, 6 merit.svg (E per row on a logarithmic axis, the searched\n"
+      "                  spacings and the variables, named by surface when\n"
+      "                  \"IN_FM.txt\" is beside the report)\n"
       "Values that are not finite are left out and counted in the captions.\n"
+      "\n"
+      "The report is compared with the prescription \"IN_FM.txt\" beside it, and\n"
+      "refused when it was not written from it:\n"
+      "  job 1           the job, the number of surfaces and of wavelengths, every\n"
+      "                  curvature\n"
+      "  job 4           the job, the number of wavelengths, every wavelength\n"
+      "  jobs 2, 3       the job, the number of variables and of values per row, the\n"
+      "                  first row's variables (the starting curvatures or spacings)\n"
+      "  jobs 5, 6       the job, the number of variables and of values per row\n"
+      "Jobs 2 to 6 are compared only when \"IN_FM.txt\" is there.\n"
+      "\n"
       "Prints the names of the files written. Exit status 0 when the pictures were\n"
-      "written; 1 when the report is missing, empty, not a report of the engine or\n"
-      "broken (nothing is written then, and standard error says why); 2 when DIR\n"
-      "cannot be entered or the call is wrong.\n");
+      "written; 1 when the report is missing, empty, not a report of the engine,\n"
+      "broken or not from the prescription beside it (nothing is written then, and\n"
+      "standard error says why); 2 when DIR cannot be entered or the call is wrong.\n");
 }
 
 }  // namespace

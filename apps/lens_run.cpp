@@ -1,15 +1,22 @@
 // One command "1" in a folder, for scripts, batch runs and tests: load the
-// prescription there, run the job it names, write its report, exit 0.
+// prescription there, run the job it names, write its report.
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
-#include <cstdlib>
-
 #include "apps/folder_arguments.h"
+#include "control/folder_claim.h"
 #include "control/job_dispatch.h"
+#include "optics/optical_model.h"
 #include "optimise/step_acceleration.h"
+#include "platform/diagnostics.h"
+#include "platform/job_interruption.h"
+#include "platform/stop_signals.h"
+#include "reports/report_file.h"
 
 namespace {
+
+constexpr int kNoReportStatus = 4;
 
 void print_help() {
   std::printf(
@@ -19,12 +26,22 @@ void print_help() {
       "does on command \"1\": reads \"IN_FM.txt\" (and \"IN_FM2.txt\" for jobs 2, 3,\n"
       "5 and 6), runs the job named in the prescription and writes \"OUT_M.xls\".\n"
       "\"flag.txt\" is not touched. The model starts empty, as in a fresh engine.\n"
-      "Corrections and refusals are reported on standard error; the exit status is\n"
-      "0 whenever the job ran, 2 when DIR cannot be entered or the call is wrong.\n"
+      "The report is written beside its name and renamed into place when whole.\n"
+      "Corrections and refusals are reported on standard error.\n"
       "\n"
       "  --threads N  trace the rays of the optimisation steps on N threads\n"
       "               (default: one per core; 1: the plain sequential path).\n"
-      "               The report is the same, bit for bit, for every N.\n");
+      "               The report is the same, bit for bit, for every N.\n"
+      "\n"
+      "Exit status:\n"
+      "  0  the report was written\n"
+      "  2  a wrong call, or DIR cannot be entered\n"
+      "  3  another lens-engine or lens-run serves DIR\n"
+      "  4  no report was written: the prescription is missing or unreadable,\n"
+      "     its job is not 1 to 6, or the report cannot be written (the\n"
+      "     previous report is kept)\n"
+      "SIGINT, SIGTERM and SIGHUP stop the job, keep the previous report and end\n"
+      "lens-run by that signal.\n");
 }
 
 // --threads N: the thread count of the optimisation steps.
@@ -42,11 +59,29 @@ int read_thread_option(int argc, char** argv, int& i) {
   return 1;
 }
 
+bool stop_signal_arrived() { return platform::stop_signal_received() != 0; }
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  platform::set_program_name("lens-run");
   const int status = apps::enter_folder_from_arguments("lens-run", argc, argv, print_help, read_thread_option);
   if (status >= 0) return status;
-  control::run_requested_job();
-  return 0;
+  platform::catch_stop_signals();
+  const int claim = control::claim_working_folder();
+  if (claim >= 0) return claim;
+
+  platform::install_stop_check(stop_signal_arrived);
+  const long long reports_before = reports::reports_written();
+  const bool ran = control::run_requested_job();
+  if (platform::job_was_stopped() || stop_signal_arrived()) {
+    platform::report_problem("stopped by a signal; the previous report is kept");
+    platform::end_by_stop_signal();
+  }
+  if (!ran) {
+    platform::report_problem("no report written: JOB %d in \"IN_FM.txt\" names no job (1 to 6)", optics::model.JOB);
+    return kNoReportStatus;
+  }
+  // The report itself has said why it could not be written.
+  return reports::reports_written() > reports_before ? 0 : kNoReportStatus;
 }

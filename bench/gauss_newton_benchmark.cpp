@@ -21,7 +21,7 @@
 #include "optics/optical_model.h"
 #include "optics/ray_trace.h"
 #include "optimise/gauss_newton_step.h"
-#include "optimise/linear_solver.h"
+#include "numerics/linear_solver.h"
 #include "optimise/step_acceleration.h"
 
 namespace {
@@ -57,7 +57,7 @@ double index_at(const Element& e, int w) {
 
 void build_mid_size_system() {
   model = optics::OpticalModel{};
-  optimise::linear_system = optimise::LinearSystem{};
+  numerics::linear_system = numerics::LinearSystem{};
   model.NUMB = 2 + 2 * 9;
   model.NWAVE = kWavelengths;
   const double waves[kWavelengths] = {486.1, 587.6, 656.3};
@@ -150,7 +150,7 @@ void BM_CurvatureStep(benchmark::State& state, optimise::StepAcceleration accele
   fill_work(work);
   optimise::step_acceleration = acceleration;
   optimise::gauss_newton_curvature_step(work);
-  if (!std::isfinite(model.E) || !std::isfinite(optimise::linear_system.SOL[model.NVAR])) {
+  if (!std::isfinite(model.E) || !std::isfinite(numerics::linear_system.SOL[model.NVAR])) {
     optimise::step_acceleration = optimise::StepAcceleration{};
     state.SkipWithError("the benchmark step is not finite");
     return;
@@ -182,7 +182,7 @@ std::vector<double> step_results(optimise::StepAcceleration acceleration) {
   optimise::gauss_newton_curvature_step(work);
   optimise::step_acceleration = optimise::StepAcceleration{};
   std::vector<double> out = {model.E, model.Xa, model.Xs, model.Ya, model.Ys};
-  for (int t = 1; t <= model.NVAR; ++t) out.push_back(optimise::linear_system.SOL[t]);
+  for (int t = 1; t <= model.NVAR; ++t) out.push_back(numerics::linear_system.SOL[t]);
   return out;
 }
 

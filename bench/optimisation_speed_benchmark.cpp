@@ -14,7 +14,7 @@
 
 #include "optics/optical_model.h"
 #include "optimise/gauss_newton_step.h"
-#include "optimise/linear_solver.h"
+#include "numerics/linear_solver.h"
 #include "optimise/spacing_search_jobs.h"
 #include "optimise/step_acceleration.h"
 
@@ -81,7 +81,7 @@ struct Measurement {
 
 double digest() {
   double sum = model.E + model.Xa + model.Ys;
-  for (int t = 1; t <= model.NVAR; ++t) sum += optimise::linear_system.SOL[t];
+  for (int t = 1; t <= model.NVAR; ++t) sum += numerics::linear_system.SOL[t];
   return sum;
 }
 

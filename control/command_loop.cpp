@@ -2,46 +2,90 @@
 
 #include "control/job_dispatch.h"
 #include "platform/diagnostics.h"
-#include "platform/file_access.h"
+#include "platform/file_change_wait.h"
+#include "platform/job_interruption.h"
 #include "platform/sleep.h"
+#include "platform/stop_signals.h"
 
 namespace control {
 
 namespace {
 
-void write_flag(unsigned char value) {
-  if (!platform::write_single_byte(kFlagFile, value)) {
-    platform::report_problem("cannot write \"%c\" to \"%s\"; the answer is skipped", value, kFlagFile);
-  }
+// The flag as the running job's request left it, and as the stop check last
+// saw it: only a change is read again.
+platform::FileStamp request_stamp;
+platform::FileStamp last_seen_stamp;
+
+// Installed while a job runs: a stop signal, or a "Z" in a flag that has
+// changed since the request.
+bool flag_asks_to_stop() {
+  if (platform::stop_signal_received() != 0) return true;
+  const platform::FileStamp stamp = platform::stamp_file(kFlagFile);
+  if (stamp == last_seen_stamp) return false;
+  last_seen_stamp = stamp;
+  unsigned char byte = 0;
+  return platform::read_first_byte(kFlagFile, byte) == platform::FirstByte::Value && byte == 'Z';
 }
 
-// The first byte of the flag file; 0 for none (empty or unreadable).
-unsigned char read_flag() {
-  unsigned char byte = 0;
-  switch (platform::read_first_byte(kFlagFile, byte)) {
-    case platform::FirstByte::Value: return byte;
-    case platform::FirstByte::Empty: return 0;
-    case platform::FirstByte::Unreadable:
-      platform::report_problem("cannot read \"%s\"; no command this cycle", kFlagFile);
-      return 0;
+// What the loop does after a job.
+enum class AfterJob { Answer, Stop, ServeAgain };
+
+AfterJob serve_request(FlagFile& flag, const FlagReading& request) {
+  request_stamp = request.stamp;
+  last_seen_stamp = request.stamp;
+  platform::clear_job_stop();
+  platform::install_stop_check(flag_asks_to_stop);
+  run_requested_job();
+  platform::install_stop_check(nullptr);
+  if (platform::job_was_stopped()) {
+    platform::report_problem("the job was stopped before its end; the previous report is kept");
+    return AfterJob::Stop;
   }
-  return 0;
+  // A command written while the job ran is not overwritten by the answer.
+  const FlagReading now = flag.read();
+  if (now.stamp != request_stamp) {
+    if (now.command == 'Z') return AfterJob::Stop;
+    if (now.command == '1') return AfterJob::ServeAgain;
+  }
+  return AfterJob::Answer;
 }
 
 }  // namespace
 
 int run_command_loop_with_period(int period_milliseconds) {
-  write_flag('0');  // discards a command left from before the start
+  platform::FileChangeWait change(kFlagFile);
+  FlagFile flag;
+  // The version of the flag whose command has been taken but could not be
+  // answered; it stays unserved until the flag changes.
+  bool has_spent = false;
+  platform::FileStamp spent;
+  const auto answer = [&](unsigned char value, const platform::FileStamp& taken) {
+    has_spent = !flag.write(value);
+    if (has_spent) spent = taken;
+  };
+
+  answer('0', platform::stamp_file(kFlagFile));  // discards a command left from before the start
   for (;;) {
-    const unsigned char command = read_flag();
+    if (platform::stop_signal_received() != 0) return 0;
+    const FlagReading reading = flag.read();
+    unsigned char command = has_spent && reading.stamp == spent ? 0 : reading.command;
     if (command == '1') {
-      run_requested_job();
-      write_flag('2');
+      const AfterJob after = serve_request(flag, reading);
+      if (after == AfterJob::ServeAgain) continue;
+      if (after == AfterJob::Stop) {
+        if (platform::stop_signal_received() != 0) return 0;
+        command = 'Z';
+      } else {
+        answer('2', reading.stamp);
+      }
     } else if (command == '3') {
-      write_flag('0');
+      answer('0', reading.stamp);
     }
-    platform::sleep_milliseconds(period_milliseconds);
-    if (command == 'Z') return 0;
+    if (command == 'Z') {
+      platform::sleep_milliseconds(period_milliseconds);
+      return 0;
+    }
+    change.wait(period_milliseconds);
   }
 }
 

@@ -5,17 +5,26 @@
 //   "3"  answer "0"
 //   "Z"  sleep once more and end with status 0
 // Anything else, an empty file or one that cannot be read: nothing.
+//
+// Between commands the loop waits for a change of the flag (file_change_wait.h),
+// and polls at least once per period. While a job runs it watches the flag:
+// a "Z" stops the job, which leaves the previous report, and ends the loop; a
+// new "1" is served as soon as the job ends, in place of the answer "2". A
+// command whose answer cannot be written (a read-only folder) is not run
+// again until the flag changes. A stop signal (platform/stop_signals.h) ends
+// the loop like a "Z", without the last sleep.
 #pragma once
+
+#include "control/flag_file.h"
 
 namespace control {
 
-constexpr const char* kFlagFile = "flag.txt";
 constexpr int kPollPeriodMilliseconds = 1000;
 
 // The whole body of the engine's main function; returns 0 after "Z".
 int run_command_loop();
 
-// The same loop with another sleep between polls, for tests.
+// The same loop with another period, for tests.
 int run_command_loop_with_period(int period_milliseconds);
 
 }  // namespace control

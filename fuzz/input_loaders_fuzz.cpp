@@ -11,16 +11,11 @@
 //
 // Run it with absolute corpus and artifact paths: it works in a scratch
 // folder of its own.
-#include <sanitizer/common_interface_defs.h>
-#include <unistd.h>
-
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
-#include <string>
 
+#include "fuzz/fuzz_support.h"
 #include "input/cell_grid.h"
 #include "input/prescription_loader.h"
 #include "input/settings_loader.h"
@@ -32,29 +27,7 @@
 
 namespace {
 
-std::string scratch_folder;
-
-void remove_scratch_folder() {
-  if (scratch_folder.empty()) return;
-  std::remove((scratch_folder + "/" + input::kPrescriptionFile).c_str());
-  std::remove((scratch_folder + "/" + input::kSettingsFile).c_str());
-  rmdir(scratch_folder.c_str());
-}
-
-// Reported through the sanitizers' own channel, which libFuzzer keeps open
-// when -close_fd_mask=2 silences the engine's lines on standard error.
-[[noreturn]] void fail(const char* what) {
-  const std::string message = std::string("fuzz_input_loaders: ") + what;
-  __sanitizer_report_error_summary(message.c_str());
-  std::abort();
-}
-
-void write_whole_file(const char* name, const std::uint8_t* data, std::size_t size) {
-  std::FILE* file = std::fopen(name, "wb");
-  if (file == nullptr) fail("cannot create an input file in the scratch folder");
-  if (size > 0 && std::fwrite(data, 1, size, file) != size) fail("cannot write an input file");
-  std::fclose(file);
-}
+using fuzz::fail;
 
 // Compared with memcmp: a byte loop here would cost more than the load itself
 // under the coverage instrumentation.
@@ -130,25 +103,14 @@ LENS_NOT_COVERED void check_model() {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  char pattern[] = "/tmp/lens-fuzz-XXXXXX";
-  if (mkdtemp(pattern) == nullptr || chdir(pattern) != 0) fail("cannot make and enter a scratch folder");
-  scratch_folder = pattern;
-  std::atexit(remove_scratch_folder);
+  fuzz::enter_scratch_folder("fuzz_input_loaders");
   return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  const auto* form_feed = static_cast<const std::uint8_t*>(std::memchr(data, '\f', size));
-  const std::uint8_t* second = data;
-  std::size_t first_size = size;
-  std::size_t second_size = size;
-  if (form_feed != nullptr) {
-    first_size = static_cast<std::size_t>(form_feed - data);
-    second = form_feed + 1;
-    second_size = size - first_size - 1;
-  }
-  write_whole_file(input::kPrescriptionFile, data, first_size);
-  write_whole_file(input::kSettingsFile, second, second_size);
+  const fuzz::SplitInput sheets = fuzz::split_input(data, size);
+  fuzz::write_whole_file(input::kPrescriptionFile, sheets.prescription, sheets.prescription_size);
+  fuzz::write_whole_file(input::kSettingsFile, sheets.settings, sheets.settings_size);
 
   input::load_prescription();
   input::load_settings();
@@ -157,8 +119,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // Where the in-memory feed is cut, anywhere in the input.
   const std::size_t cut = size > 0 ? (data[0] | static_cast<std::size_t>(data[size - 1]) << 8) % (size + 1) : 0;
   check_tokenizer(input::kPrescriptionFile, input::kPrescriptionColumns, input::kPrescriptionRows,
-                  input::kPrescriptionCellWidth, data, first_size, cut < first_size ? cut : first_size);
+                  input::kPrescriptionCellWidth, sheets.prescription, sheets.prescription_size,
+                  cut < sheets.prescription_size ? cut : sheets.prescription_size);
   check_tokenizer(input::kSettingsFile, input::kSettingsColumns, input::kSettingsRows, input::kSettingsCellWidth,
-                  second, second_size, cut < second_size ? cut : second_size);
+                  sheets.settings, sheets.settings_size, cut < sheets.settings_size ? cut : sheets.settings_size);
   return 0;
 }

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "input/cell_values.h"
+#include "input/sheet_survey.h"
 #include "platform/diagnostics.h"
 #include "platform/file_access.h"
 
@@ -31,7 +32,11 @@ void clear_cell_grid(CellGrid& grid, int columns, int rows, int width) {
   std::memset(grid.cells, 0, sizeof grid.cells);
 }
 
-void CellGridTokenizer::feed(const unsigned char* bytes, long count) {
+long CellGridTokenizer::feed(const unsigned char* bytes, long count) {
+  if (complete) return 0;
+  // Lines past the grid's last row land in it, so that row ends only at the
+  // end of the file.
+  const bool stops = last_row_needed < grid.rows - 1;
   const int last_column = grid.columns - 1;
   const int last_row = grid.rows - 1;
   const int last_position = grid.width - 1;
@@ -48,6 +53,10 @@ void CellGridTokenizer::feed(const unsigned char* bytes, long count) {
       column = 0;
       position = 0;
       field_open = false;
+      if (stops && row > last_row_needed) {
+        complete = true;
+        return b + 1;
+      }
     } else if (byte == '\t') {
       text[position] = '\0';
       ++column;
@@ -61,6 +70,7 @@ void CellGridTokenizer::feed(const unsigned char* bytes, long count) {
       field_open = true;
     }
   }
+  return count;
 }
 
 void CellGridTokenizer::finish() {
@@ -73,20 +83,22 @@ void CellGridTokenizer::finish() {
   field_open = false;
 }
 
-void read_cell_grid(const char* name, int columns, int rows, int width, CellGrid& grid) {
+void read_cell_grid(const char* name, int columns, int rows, int width, CellGrid& grid, int last_row_needed) {
   clear_cell_grid(grid, columns, rows, width);
-  std::FILE* file = platform::open_for_reading(name);
+  const char* reason = "";
+  std::FILE* file = platform::open_for_reading(name, &reason);
   if (file == nullptr) {
-    platform::report_problem("cannot open \"%s\" for reading; every cell reads as empty", name);
+    platform::report_problem("cannot open \"%s\" for reading: %s; every cell reads as empty", name, reason);
     return;
   }
-  CellGridTokenizer tokenizer(grid);
+  CellGridTokenizer tokenizer(grid, last_row_needed);
+  SheetSurvey survey;
   unsigned char buffer[65536];
   bool failed = false;
   for (;;) {
     const std::size_t count = platform::read_bytes(file, buffer, sizeof buffer, failed);
-    tokenizer.feed(buffer, static_cast<long>(count));
-    if (count < sizeof buffer || failed) break;
+    survey.feed(buffer, tokenizer.feed(buffer, static_cast<long>(count)));
+    if (count < sizeof buffer || failed || tokenizer.complete) break;
   }
   platform::close_file(file);
   if (failed) {
@@ -95,6 +107,7 @@ void read_cell_grid(const char* name, int columns, int rows, int width, CellGrid
     return;
   }
   tokenizer.finish();
+  survey.report(name);
 }
 
 }  // namespace input

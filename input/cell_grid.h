@@ -28,10 +28,21 @@ struct CellGrid {
   double real(int column, int row) const;
 };
 
+// Reading to the end of the file.
+constexpr int kEveryRow = 1 << 30;
+
 // Creates `grid` empty with the given shape (clamped to the capacity) and
 // fills it from the file `name`. A file that cannot be opened or read leaves
 // the grid empty, with one line on standard error.
-void read_cell_grid(const char* name, int columns, int rows, int width, CellGrid& grid);
+//
+// Reading stops at the newline that ends row `last_row_needed`, so that what
+// lies past the last row a loader reads costs nothing: the rows up to it hold
+// exactly what reading the whole file gives them. (The last row of the grid
+// collects every line past it, so a `last_row_needed` at or past it reads the
+// whole file.) What the bytes read show about the file's shape is said on
+// standard error (see sheet_survey.h).
+void read_cell_grid(const char* name, int columns, int rows, int width, CellGrid& grid,
+                    int last_row_needed = kEveryRow);
 
 // The tokenizer itself, over bytes in memory, for a grid already shaped and
 // cleared. Used by read_cell_grid and by tests.
@@ -41,9 +52,13 @@ struct CellGridTokenizer {
   int row = 0;
   int position = 0;
   bool field_open = false;  // bytes since the last newline still to be ended
+  int last_row_needed = kEveryRow;
+  bool complete = false;  // the newline ending last_row_needed was read
 
-  explicit CellGridTokenizer(CellGrid& target) : grid(target) {}
-  void feed(const unsigned char* bytes, long count);
+  explicit CellGridTokenizer(CellGrid& target, int last_row = kEveryRow) : grid(target), last_row_needed(last_row) {}
+  // Returns the count of bytes taken, all of them until the tokenizer is
+  // complete; a complete tokenizer takes nothing more.
+  long feed(const unsigned char* bytes, long count);
   void finish();  // the end of the file
 };
 

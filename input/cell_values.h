@@ -13,4 +13,17 @@ int cell_integer(const char* text);
 // C99 forms "inf", "nan" and hexadecimal; no number gives 0.0.
 double cell_real(const char* text);
 
+// Whether a cell reads as it looks. A blank cell (empty or white space only)
+// is how a spreadsheet writes an empty cell and reads as 0: it counts as
+// plain. Otherwise the text, between optional white space, must be wholly a
+// number in the form a spreadsheet writes it:
+//   whole numbers: an optional sign and decimal digits, within the range of
+//     a 32-bit int (so "1.0" or "1e3" in a count cell is not plain: it reads
+//     as 1);
+//   reals: an optional sign, decimal digits with an optional "." and an
+//     optional exponent (so "1,5", "12mm", "\"3\"", "inf" and "0x10" are not).
+bool is_blank_cell(const char* text);
+bool reads_as_plain_integer(const char* text);
+bool reads_as_plain_real(const char* text);
+
 }  // namespace input

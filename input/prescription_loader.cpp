@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "input/cell_grid.h"
+#include "input/number_reader.h"
 #include "optics/optical_model.h"
 #include "platform/diagnostics.h"
 
@@ -14,6 +15,10 @@ namespace {
 
 CellGrid grid;  // lives only for one load; static to keep it off the stack
 
+// Surface k is read from row kFirstSurfaceRow + k; nothing below the last
+// surface's row is read, so reading stops there.
+constexpr int kFirstSurfaceRow = 17;
+constexpr int kPrescriptionLastRowRead = kFirstSurfaceRow + optics::kMaxSurfaces - 1;
 
 void copy_tag(char* tag, const char* text) {
   std::size_t length = std::strlen(text);
@@ -35,49 +40,52 @@ void number_variable_surfaces() {
 }
 
 void load_prescription() {
-  read_cell_grid(kPrescriptionFile, kPrescriptionColumns, kPrescriptionRows, kPrescriptionCellWidth, grid);
+  read_cell_grid(kPrescriptionFile, kPrescriptionColumns, kPrescriptionRows, kPrescriptionCellWidth, grid,
+                 kPrescriptionLastRowRead);
+  NumberReader cells(grid, kPrescriptionFile);
 
-  model.JOB = grid.integer(0, 0);
-  model.SCANMODE = grid.integer(2, 2);
-  model.NSCAN = grid.integer(2, 3);
-  model.SCANX = grid.real(2, 4);
-  model.SCANU = grid.real(2, 5);
-  model.U0[0] = grid.real(2, 6);
-  model.V0[0] = grid.real(2, 7);
-  model.X0[0] = grid.real(2, 8);
-  model.Y0[0] = grid.real(2, 9);
+  model.JOB = cells.integer(0, 0);
+  model.SCANMODE = cells.integer(2, 2);
+  model.NSCAN = cells.integer(2, 3);
+  model.SCANX = cells.real(2, 4);
+  model.SCANU = cells.real(2, 5);
+  model.U0[0] = cells.real(2, 6);
+  model.V0[0] = cells.real(2, 7);
+  model.X0[0] = cells.real(2, 8);
+  model.Y0[0] = cells.real(2, 9);
 
-  model.NUMB = grid.integer(1, 12);
+  model.NUMB = cells.integer(1, 12);
   if (model.NUMB > optics::kMaxSurfaces) {
     platform::report_problem("NUMB %d in \"%s\" is above %d; %d surfaces are read", model.NUMB, kPrescriptionFile,
                              optics::kMaxSurfaces, optics::kMaxSurfaces);
     model.NUMB = optics::kMaxSurfaces;
   }
-  model.NWAVE = grid.integer(1, 13);
+  model.NWAVE = cells.integer(1, 13);
   if (model.NWAVE > optics::kMaxWavelengths) {
     platform::report_problem("NWAVE %d in \"%s\" is above %d; %d wavelengths are read", model.NWAVE,
                              kPrescriptionFile, optics::kMaxWavelengths, optics::kMaxWavelengths);
     model.NWAVE = optics::kMaxWavelengths;
   }
-  model.DI1 = grid.integer(3, 13);
-  model.DI2 = grid.integer(4, 13);
+  model.DI1 = cells.integer(3, 13);
+  model.DI2 = cells.integer(4, 13);
 
   for (int k = 0; k < model.NUMB; ++k) {
-    const int row = 17 + k;
-    model.KIND[k] = grid.integer(1, row);
-    model.CURV[k] = grid.real(2, row);
-    model.D[k] = grid.real(3, row);
-    model.SX[k] = grid.real(4, row);
-    model.SY[k] = grid.real(5, row);
+    const int row = kFirstSurfaceRow + k;
+    model.KIND[k] = cells.integer(1, row);
+    model.CURV[k] = cells.real(2, row);
+    model.D[k] = cells.real(3, row);
+    model.SX[k] = cells.real(4, row);
+    model.SY[k] = cells.real(5, row);
     copy_tag(model.TAG[k], grid.cell(6, row));
-    model.LINK[k] = grid.integer(7, row);
-    for (int j = 0; j < model.NWAVE; ++j) model.NTAB[j][k] = grid.real(8 + j, row);
+    model.LINK[k] = cells.integer(7, row);
+    for (int j = 0; j < model.NWAVE; ++j) model.NTAB[j][k] = cells.real(8 + j, row);
   }
   for (int j = 0; j < model.NWAVE; ++j) {
-    model.WAVE[j] = grid.real(8 + j, 15);
-    model.WGT[j] = grid.real(8 + j, 16);
+    model.WAVE[j] = cells.real(8 + j, 15);
+    model.WGT[j] = cells.real(8 + j, 16);
   }
 
+  cells.finish();
   number_variable_surfaces();
 }
 

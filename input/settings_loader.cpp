@@ -1,6 +1,7 @@
 #include "input/settings_loader.h"
 
 #include "input/cell_grid.h"
+#include "input/number_reader.h"
 #include "optics/optical_model.h"
 #include "platform/diagnostics.h"
 
@@ -12,37 +13,43 @@ namespace {
 
 CellGrid grid;  // lives only for one load; static to keep it off the stack
 
+// Ray r is read from row kFirstRayRow + r, at most kMaxRays of them; reading
+// stops after the last ray's row.
+constexpr int kFirstRayRow = 15;
+constexpr int kSettingsLastRowRead = kFirstRayRow + optics::kMaxRays - 1;
 
 }  // namespace
 
 void load_settings() {
-  read_cell_grid(kSettingsFile, kSettingsColumns, kSettingsRows, kSettingsCellWidth, grid);
+  read_cell_grid(kSettingsFile, kSettingsColumns, kSettingsRows, kSettingsCellWidth, grid, kSettingsLastRowRead);
+  NumberReader cells(grid, kSettingsFile);
 
-  model.NITER = grid.integer(2, 2);
-  model.DELTA = grid.real(2, 3);
-  model.NRAY = grid.integer(2, 4);
+  model.NITER = cells.integer(2, 2);
+  model.DELTA = cells.real(2, 3);
+  model.NRAY = cells.integer(2, 4);
   if (model.NRAY > optics::kMaxRays) {
     platform::report_problem("NRAY %d in \"%s\" is above %d; %d rays are read", model.NRAY, kSettingsFile,
                              optics::kMaxRays, optics::kMaxRays);
     model.NRAY = optics::kMaxRays;
   }
-  model.WPOS = grid.real(2, 5);
-  model.WANG = grid.real(2, 6);
-  model.NINNER = grid.integer(2, 7);
-  model.NLINE = grid.integer(2, 8);
-  model.DSTEP = grid.real(2, 9);
+  model.WPOS = cells.real(2, 5);
+  model.WANG = cells.real(2, 6);
+  model.NINNER = cells.integer(2, 7);
+  model.NLINE = cells.integer(2, 8);
+  model.DSTEP = cells.real(2, 9);
 
   for (int r = 0; r < model.NRAY; ++r) {
-    const int row = 15 + r;
-    model.X0[r] = grid.real(1, row);
-    model.Y0[r] = grid.real(2, row);
-    model.U0[r] = grid.real(3, row);
-    model.V0[r] = grid.real(4, row);
-    model.XT[r] = grid.real(5, row);
-    model.YT[r] = grid.real(6, row);
-    model.UT[r] = grid.real(7, row);
-    model.VT[r] = grid.real(8, row);
+    const int row = kFirstRayRow + r;
+    model.X0[r] = cells.real(1, row);
+    model.Y0[r] = cells.real(2, row);
+    model.U0[r] = cells.real(3, row);
+    model.V0[r] = cells.real(4, row);
+    model.XT[r] = cells.real(5, row);
+    model.YT[r] = cells.real(6, row);
+    model.UT[r] = cells.real(7, row);
+    model.VT[r] = cells.real(8, row);
   }
+  cells.finish();
 }
 
 }  // namespace input

@@ -13,6 +13,8 @@
 // surface. Angles U, V are signed so that dx/dz = -tan U and dy/dz = -tan V.
 #pragma once
 
+#include "optics/surface_kinds.h"
+
 namespace optics {
 
 constexpr int kMaxSurfaces = 100;     // NUMB limit
@@ -22,10 +24,6 @@ constexpr int kMaxRays = 101;         // NRAY limit: the ray set's capacity
 constexpr int kTagCapacity = 124;     // room of one label
 constexpr int kTagMaxCopied = 100;    // bytes a load copies into a label
 
-// Surface kinds; every other value is a sphere or mirror.
-constexpr int kIdealLens = 1;
-constexpr int kTiltedPlane = 2;
-
 // Where the ray meets each surface and its angles after it.
 struct RayRecord {
   double X[kSurfaceCapacity];  // mm
@@ -33,7 +31,7 @@ struct RayRecord {
   double Z[kSurfaceCapacity];  // mm from surface 0; mirrored after a mirror
   double U[kSurfaceCapacity];  // rad, x-z plane
   double V[kSurfaceCapacity];  // rad, y-z plane
-  int LFLAG[kSurfaceCapacity]; // 2 when segment k ends on an ideal lens
+  int LFLAG[kSurfaceCapacity]; // kSegmentWithPath, or kSegmentWithoutPath (ends on an ideal lens)
 };
 
 struct OpticalModel {
@@ -72,7 +70,7 @@ struct OpticalModel {
   double SUMY2;
 
   // Surface table.
-  int KIND[kSurfaceCapacity];
+  int KIND[kSurfaceCapacity];     // code of a SurfaceKind (surface_kinds.h)
   double CURV[kSurfaceCapacity];  // 1/mm
   double D[kSurfaceCapacity];     // mm, from surface k to k+1
   double SX[kSurfaceCapacity];    // decentre (mm) or slope dz/dx, by KIND

@@ -2,7 +2,8 @@
 //
 // A ray starts on surface 0 (z = 0) with X[0], Y[0], U[0], V[0] set by the
 // caller. Segment i carries it from surface i to surface i+1, computed by the
-// kind of surface i+1: an ideal lens, a tilted plane, or a sphere or mirror.
+// kind of surface i+1 (surface_kinds.h): a sphere or mirror, an ideal lens or
+// a tilted plane.
 // The trace never stops early: a ray that misses a surface or is totally
 // reflected carries non-finite values on to every later surface. It allocates
 // nothing and never touches an entry at or beyond NUMB.
@@ -30,13 +31,14 @@ SurfaceView model_surfaces();
 
 // Traces segments first_segment..NUMB-2 into `ray`, whose entries up to
 // surface first_segment must already hold this ray (for first_segment = 0,
-// the start ray). Entries of earlier segments are left as they are.
+// the start ray). Entries of earlier segments are left as they are. Sets
+// LFLAG of every segment it traces.
 void trace_segments(const SurfaceView& surfaces, RayRecord& ray, int first_segment);
 
 // Traces the start ray in the model's ray record through the model.
 void trace_ray();
 
-// One segment each: surface i+1 computed from surface i.
+// One segment each, one per kind: surface i+1 computed from surface i.
 void trace_ideal_lens(const SurfaceView& surfaces, RayRecord& ray, int i);
 void trace_sphere(const SurfaceView& surfaces, RayRecord& ray, int i);
 void trace_tilted_plane(const SurfaceView& surfaces, RayRecord& ray, int i);

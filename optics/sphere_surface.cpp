@@ -13,6 +13,7 @@ namespace {
 
 // Angle between the direction and the normal. Rounding can push |k.n| just
 // past 1 (an axial ray on a centred curved mirror); the angle is then 0.
+// Tested as d > 1, so a NaN d stays NaN; the tilted plane's guard differs.
 double incidence_angle(const Vector3& k, const Vector3& n) {
   const double d = std::fabs(k.x * n.x + k.y * n.y + k.z * n.z);
   return d > 1 ? 0.0 : std::acos(d);
@@ -69,6 +70,8 @@ void trace_sphere(const SurfaceView& surfaces, RayRecord& ray, int i) {
     return;
   }
 
+  // Rounding can lift the normal's z a hair above 1 near the vertex: the
+  // refraction uses it limited to 1, the reflection above as computed.
   if (n.z > 1) n.z = 1;
   const double theta1 = incidence_angle(k, n);
   const double s1 = std::sin(theta1);

@@ -26,6 +26,8 @@ void trace_tilted_plane(const SurfaceView& surfaces, RayRecord& ray, int i) {
   const Vector3 k = direction_from_tangents(tU, tV);
 
   const double d = std::fabs(k.x * n.x + k.y * n.y + k.z * n.z);
+  // Tested as d < 1, unlike the sphere's d > 1: a NaN d gives the angle 0
+  // here and NaN there. Both are kept, so the two guards must stay apart.
   const double theta1 = d < 1 ? std::acos(d) : 0.0;
   const double s1 = std::sin(theta1);
   const double c1 = std::cos(theta1);

@@ -24,7 +24,7 @@ using optics::model;
 
 namespace {
 
-constexpr int kMaxStates = 1 + 2 * kMaxEquations;
+constexpr int kMaxStates = 1 + 2 * numerics::kMaxEquations;
 constexpr int kMaxItems = optics::kMaxWavelengths * optics::kMaxRays;
 
 // The model array (and for spacings the vertex positions) of every trace of
@@ -44,10 +44,10 @@ struct RayItem {
 
 struct ItemResult {
   Residuals residuals;
-  double JX[kSystemCapacity];
-  double JY[kSystemCapacity];
-  double JU[kSystemCapacity];
-  double JV[kSystemCapacity];
+  double JX[numerics::kSystemCapacity];
+  double JY[numerics::kSystemCapacity];
+  double JU[numerics::kSystemCapacity];
+  double JV[numerics::kSystemCapacity];
 };
 
 struct WorkerScratch {
@@ -135,6 +135,8 @@ void start_ray(optics::RayRecord& ray, int r) {
   ray.Y[0] = model.Y0[r];
   ray.U[0] = model.U0[r];
   ray.V[0] = model.V0[r];
+  // The plain step traces from the model's own record: its Z[0] (0 at every
+  // trace) is copied, not assumed, so both paths start from the same bits.
   ray.Z[0] = model.ray.Z[0];
 }
 

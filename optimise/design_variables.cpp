@@ -1,7 +1,7 @@
 #include "optimise/design_variables.h"
 
 #include "optics/optical_model.h"
-#include "optimise/linear_solver.h"
+#include "numerics/linear_solver.h"
 #include "platform/diagnostics.h"
 
 namespace optimise {
@@ -12,12 +12,12 @@ namespace {
 
 bool link_names_a_surface(int j) { return model.LINK[j] >= 0 && model.LINK[j] < model.NUMB; }
 
+}  // namespace
+
 int last_optimised_surface() {
   const int last = model.NUMB < 2 ? -1 : model.NUMB - 2;
   return last < optics::kSurfaceCapacity - 1 ? last : optics::kSurfaceCapacity - 1;
 }
-
-}  // namespace
 
 TagRole tag_role(int j) {
   switch (model.TAG[j][0]) {
@@ -60,15 +60,9 @@ void apply_step(double* WORK) {
   int k = 1;
   for (int j = 0; j <= last_optimised_surface(); ++j) {
     if (tag_role(j) == TagRole::Variable) {
-      WORK[j] = WORK[j] + linear_system.SOL[k];
+      WORK[j] = WORK[j] + numerics::linear_system.SOL[k];
       ++k;
     }
-  }
-}
-
-void write_variable_values(reports::Report& report, const double* WORK, reports::NumberFormat format) {
-  for (int j = 0; j <= last_optimised_surface(); ++j) {
-    if (tag_role(j) == TagRole::Variable) report.number(format, WORK[j]).tab();
   }
 }
 

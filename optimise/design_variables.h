@@ -11,15 +11,16 @@
 // WORK is the optimiser's working vector, indexed by surface.
 #pragma once
 
-#include "reports/number_format.h"
-#include "reports/report_file.h"
-
 namespace optimise {
 
 enum class TagRole { Fixed, Variable, PickUp, NegatedPickUp };
 
 // The role of surface j under the rules above.
 TagRole tag_role(int j);
+
+// The last surface of the optimised range: NUMB-2 within the surface table,
+// -1 when there is none.
+int last_optimised_surface();
 
 // Sets every variable and pick-up of M from WORK.
 void resolve_variables(double* M, const double* WORK);
@@ -30,9 +31,6 @@ void perturb_variable(double* M, const double* WORK, int t, double h);
 
 // Adds SOL[1..NVAR] to the variables of WORK in surface order.
 void apply_step(double* WORK);
-
-// Writes WORK[j] of every variable in surface order, one formatted field each.
-void write_variable_values(reports::Report& report, const double* WORK, reports::NumberFormat format);
 
 // One line on standard error for every pick-up whose LINK names no surface.
 void report_links_outside_system();

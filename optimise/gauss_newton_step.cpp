@@ -36,10 +36,10 @@ void plain_gauss_newton_step(StepTarget target, const double* WORK) {
 
   clear_step(nvar);
   double S = 0;
-  double JX[kSystemCapacity];
-  double JY[kSystemCapacity];
-  double JU[kSystemCapacity];
-  double JV[kSystemCapacity];
+  double JX[numerics::kSystemCapacity];
+  double JY[numerics::kSystemCapacity];
+  double JU[numerics::kSystemCapacity];
+  double JV[numerics::kSystemCapacity];
 
   for (int w = 0; w < model.NWAVE; ++w) {
     optics::load_wavelength(w);

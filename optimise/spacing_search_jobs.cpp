@@ -1,18 +1,18 @@
 #include "optimise/spacing_search_jobs.h"
 
-#include "input/settings_loader.h"
 #include "optics/optical_model.h"
 #include "optimise/design_variables.h"
 #include "optimise/gauss_newton_step.h"
-#include "optimise/optimisation_jobs.h"
+#include "optimise/optimisation_report.h"
 #include "platform/diagnostics.h"
+#include "platform/job_interruption.h"
+#include "reports/report_columns.h"
 #include "reports/report_file.h"
 #include "reports/report_headings.h"
 
 namespace optimise {
 
 using optics::model;
-using reports::NumberFormat;
 
 namespace {
 
@@ -20,12 +20,9 @@ bool names_a_spacing(int index) { return index >= 0 && index < optics::kSurfaceC
 
 // Heading and column header; false when a searched index lies outside the
 // spacing table, in which case no cycle may run.
-bool start_search_report(reports::Report& report, const char* heading, const char* columns, int searched) {
+bool start_search_report(reports::Report& report, const char* heading, int searched) {
   report.create();
-  report.text(heading).line_end();
-  report.text(columns);
-  write_variable_labels(report, "1/R");
-  report.line_end();
+  write_column_header(report, heading, searched, reports::kCurvatureVariablePrefix);
   const int indices[2] = {model.DI1, model.DI2};
   for (int i = 0; i < searched; ++i) {
     if (!names_a_spacing(indices[i])) {
@@ -47,6 +44,7 @@ void evaluate_spacing_merit(double* WORK, const double* T) {
   optics::accumulate_vertex_positions(T, model.ZV, model.NUMB);
   for (int k = 0; k < model.NUMB; ++k) WORK[k] = model.CURV[k];
   for (int i = 0; i < model.NINNER; ++i) {
+    if (platform::job_stop_requested()) return;  // the report is then dropped
     gauss_newton_curvature_step(WORK);
     apply_step(WORK);
   }
@@ -69,17 +67,17 @@ void two_spacing_newton_step(const double G[5][5], double h, double& d1, double&
 }
 
 void run_one_spacing_search_job() {
-  input::load_settings();
   report_links_outside_system();
   const double s = model.DSTEP;
   const double h = 2 * s;
   reports::Report report;
-  if (!start_search_report(report, reports::kOneSpacingSearchHeading, "No\tD1\tE\tXa\tXs\tYa\tYs\t", 1)) return;
+  if (!start_search_report(report, reports::kOneSpacingSearchHeading, 1)) return;
 
   double WORK[optics::kSurfaceCapacity] = {};
   double T[optics::kSurfaceCapacity] = {};
   const int di1 = model.DI1;
-  for (int n = 0; n <= model.NLINE; ++n) {
+  for (long long n = 0; n <= model.NLINE; ++n) {  // wide: NLINE may be the largest int
+    if (platform::job_stop_requested()) break;  // the report is then dropped
     fill_trial_spacings(T);
     double E[5];
     for (int j = 0; j < 5; ++j) {
@@ -89,27 +87,25 @@ void run_one_spacing_search_job() {
     }
     one_spacing_newton_step(E, h, model.D[di1]);
 
-    report.integer(n).tab().number(NumberFormat::Exponent, model.D[di1]).tab();
-    write_step_statistics(report);
-    write_variable_values(report, WORK, NumberFormat::General);
-    report.line_end();
+    const double searched[1] = {model.D[di1]};
+    write_search_row(report, static_cast<int>(n), searched, 1, WORK);
   }
   report.close();
 }
 
 void run_two_spacing_search_job() {
-  input::load_settings();
   report_links_outside_system();
   const double s = model.DSTEP;
   const double h = 2 * s;
   reports::Report report;
-  if (!start_search_report(report, reports::kTwoSpacingSearchHeading, "No\tD1\tD2\tE\tXa\tXs\tYa\tYs\t", 2)) return;
+  if (!start_search_report(report, reports::kTwoSpacingSearchHeading, 2)) return;
 
   double WORK[optics::kSurfaceCapacity] = {};
   double T[optics::kSurfaceCapacity] = {};
   const int di1 = model.DI1;
   const int di2 = model.DI2;
-  for (int n = 0; n <= model.NLINE; ++n) {
+  for (long long n = 0; n <= model.NLINE; ++n) {  // wide: NLINE may be the largest int
+    if (platform::job_stop_requested()) break;  // the report is then dropped
     fill_trial_spacings(T);
     double G[5][5];
     for (int a = 0; a < 5; ++a) {
@@ -122,11 +118,8 @@ void run_two_spacing_search_job() {
     }
     two_spacing_newton_step(G, h, model.D[di1], model.D[di2]);
 
-    report.integer(n).tab().number(NumberFormat::Exponent, model.D[di1]).tab();
-    report.number(NumberFormat::Exponent, model.D[di2]).tab();
-    write_step_statistics(report);
-    write_variable_values(report, WORK, NumberFormat::General);
-    report.line_end();
+    const double searched[2] = {model.D[di1], model.D[di2]};
+    write_search_row(report, static_cast<int>(n), searched, 2, WORK);
   }
   report.close();
 }

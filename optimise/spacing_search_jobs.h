@@ -2,7 +2,7 @@
 // one spacing D[DI1] (job 5, five samples) or two spacings D[DI1], D[DI2]
 // (job 6, a 5x5 grid). The merit of a set of trial spacings is the E that
 // NINNER curvature steps reach at them. One report row per cycle, NLINE + 1
-// cycles.
+// cycles. The dispatcher has loaded both sheets before.
 #pragma once
 
 namespace optimise {

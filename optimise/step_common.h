@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "optics/optical_model.h"
-#include "optimise/linear_solver.h"
+#include "numerics/linear_solver.h"
 
 namespace optimise {
 
@@ -21,13 +21,15 @@ inline bool is_skipped_ray(int r) {
   return m.X0[r] == 0 && m.Y0[r] == 0 && m.U0[r] == 0 && m.V0[r] == 0;
 }
 
-inline int step_variable_count() { return optics::model.NVAR < kMaxEquations ? optics::model.NVAR : kMaxEquations; }
+inline int step_variable_count() {
+  return optics::model.NVAR < numerics::kMaxEquations ? optics::model.NVAR : numerics::kMaxEquations;
+}
 
 inline int step_ray_count() { return optics::model.NRAY < optics::kMaxRays ? optics::model.NRAY : optics::kMaxRays; }
 
 // NEQ, A, B, WSUM and the running sums cleared for a step with nvar unknowns.
 inline void clear_step(int nvar) {
-  LinearSystem& s = linear_system;
+  numerics::LinearSystem& s = numerics::linear_system;
   s.NEQ = nvar;
   for (int j = 0; j <= nvar; ++j) {
     s.B[j] = 0;
@@ -58,7 +60,7 @@ inline Residuals residuals_at(const optics::RayRecord& ray, int n, int r) {
 // Adds one ray's normal equations and statistics; S is the weighted sum of squares.
 inline void accumulate_ray(double g, const Residuals& p, const double* JX, const double* JY, const double* JU,
                            const double* JV, int nvar, double& S) {
-  LinearSystem& s = linear_system;
+  numerics::LinearSystem& s = numerics::linear_system;
   for (int t = 0; t < nvar; ++t) {
     for (int c = 0; c < nvar; ++c) {
       s.A[t + 1][c + 1] += g * (((JX[t] * JX[c] + JY[t] * JY[c]) + JU[t] * JU[c]) + JV[t] * JV[c]);
@@ -76,7 +78,7 @@ inline void accumulate_ray(double g, const Residuals& p, const double* JX, const
 
 // Solves the normal equations, then the statistics of the point of the step.
 inline void finish_step(double S) {
-  solve_linear_system();
+  numerics::solve_linear_system();
   optics::OpticalModel& m = optics::model;
   m.E = std::sqrt(S / m.WSUM);
   m.Xa = m.SUMX / m.WSUM;

@@ -16,4 +16,14 @@ bool change_working_directory(const char* path) {
 #endif
 }
 
+std::string current_folder() {
+  char path[4096];
+#ifdef _WIN32
+  if (_getcwd(path, sizeof path) == nullptr) return ".";
+#else
+  if (getcwd(path, sizeof path) == nullptr) return ".";
+#endif
+  return path;
+}
+
 }  // namespace platform

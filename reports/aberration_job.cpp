@@ -4,10 +4,11 @@
 
 #include "optics/optical_model.h"
 #include "optics/ray_trace.h"
-#include "optimise/linear_solver.h"
+#include "numerics/linear_solver.h"
 #include "platform/diagnostics.h"
 #include "reports/fan_fit.h"
 #include "reports/path_lengths.h"
+#include "reports/report_columns.h"
 #include "reports/report_file.h"
 #include "reports/report_headings.h"
 #include "reports/scan.h"
@@ -18,7 +19,9 @@ using optics::model;
 
 namespace {
 
-constexpr int kAngleScan = 2;
+// Paths are in mm and wavelengths in nm: the difference in waves is
+// path * 1e6 / wavelength, evaluated in that order.
+constexpr double kNanometresPerMillimetre = 1000000.0;
 
 enum class Fan { X, Y };
 
@@ -46,7 +49,8 @@ ChiefRay trace_chief_ray() {
   return ChiefRay{sum_of_paths(model.NUMB - 2), ray.X[image], ray.Y[image]};
 }
 
-// Replaces exactly one start value of the chief ray by its scanned value.
+// Replaces exactly one start value of the chief ray by its scanned value:
+// an angle for kAngleScan, a position for every other code.
 void start_fan_ray(Fan fan, int j, int nscan) {
   optics::RayRecord& ray = model.ray;
   if (model.SCANMODE == kAngleScan) {
@@ -69,13 +73,14 @@ void start_fan_ray(Fan fan, int j, int nscan) {
 }
 
 // The path of the fan ray just traced up to surface NUMB-2, then a plain
-// geometric leg to the chief image point in x and y at this ray's own z.
+// geometric leg to the chief image point in x and y at this ray's own z,
+// where the image surface is one the optical path reaches.
 double fan_ray_path(const ChiefRay& chief) {
   const optics::RayRecord& ray = model.ray;
   const int image = model.NUMB - 1;
   const int before = model.NUMB - 2;
   double path = sum_of_paths(model.NUMB - 3);
-  if (model.KIND[image] != optics::kIdealLens) {
+  if (optics::has_optical_path(optics::surface_kind(model.KIND[image]))) {
     const double dx = chief.image_x - ray.X[before];
     const double dy = chief.image_y - ray.Y[before];
     const double dz = ray.Z[image] - ray.Z[before];
@@ -90,7 +95,7 @@ double fan_ray_path(const ChiefRay& chief) {
 }
 
 void write_fan(Report& report, Fan fan, const ChiefRay& chief, double wavelength, int nscan) {
-  report.text(fan == Fan::X ? "U[0]\tX[NUMB-1]\tU[NUMB-1]\tAB\n" : "V[0]\tY[NUMB-1]\tV[NUMB-1]\tAB\n");
+  report.text(fan == Fan::X ? kXFanHeader : kYFanHeader).line_end();
   const optics::RayRecord& ray = model.ray;
   const int image = model.NUMB - 1;
   for (int j = -nscan; j <= nscan; ++j) {
@@ -98,7 +103,7 @@ void write_fan(Report& report, Fan fan, const ChiefRay& chief, double wavelength
     optics::trace_ray();
     compute_path_lengths();
     const double path = fan_ray_path(chief);
-    const double ab = (path - chief.path) * 1000000.0 / wavelength;
+    const double ab = (path - chief.path) * kNanometresPerMillimetre / wavelength;
     const double columns[4] = {fan == Fan::X ? ray.U[0] : ray.V[0], fan == Fan::X ? ray.X[image] : ray.Y[image],
                                fan == Fan::X ? ray.U[image] : ray.V[image], ab};
     report.number(NumberFormat::Exponent, columns[0]);
@@ -107,8 +112,8 @@ void write_fan(Report& report, Fan fan, const ChiefRay& chief, double wavelength
     model.ABV[nscan + j] = ab;
   }
   fit_fan_polynomial(nscan);
-  for (int m = 0; m <= 6; ++m) {
-    report.integer(m).text(kOrder).tab().number(NumberFormat::Exponent, optimise::linear_system.SOL[m + 1]).line_end();
+  for (int m = 0; m <= kFanFitDegree; ++m) {
+    report.integer(m).text(kOrder).tab().number(NumberFormat::Exponent, numerics::linear_system.SOL[m + 1]).line_end();
   }
   report.text("\n\n");
 }

@@ -21,7 +21,7 @@ void compute_path_lengths() {
     if (model.NCUR[k + 1] < 0) {
       // The trace stored Z[k+1] mirrored about ZV[k]; undo that.
       model.OPL[k] = (2 * model.ZV[k] - ray.Z[k + 1] - ray.Z[k]) * n * f;
-    } else if (ray.LFLAG[k] == 2) {
+    } else if (ray.LFLAG[k] == optics::kSegmentWithoutPath) {
       model.OPL[k] = 0;
     } else {
       model.OPL[k] = (ray.Z[k + 1] - ray.Z[k]) * n * f;

@@ -1,13 +1,14 @@
 #include "reports/ray_table.h"
 
 #include "optics/optical_model.h"
+#include "reports/report_columns.h"
 
 namespace reports {
 
 using optics::model;
 
 void write_ray_table(Report& report) {
-  report.text("i\t1/R(i)\tZ(i)\tX(i)\tU(i)\tY(i)\tV(i)\n");
+  report.text(kRayTableHeader).line_end();
   const optics::RayRecord& ray = model.ray;
   for (int i = 0; i < model.NUMB; ++i) {
     report.integer(i);

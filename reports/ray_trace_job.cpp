@@ -4,7 +4,9 @@
 
 #include "optics/optical_model.h"
 #include "optics/ray_trace.h"
+#include "platform/job_interruption.h"
 #include "reports/ray_table.h"
+#include "reports/report_columns.h"
 #include "reports/report_file.h"
 #include "reports/report_headings.h"
 #include "reports/scan.h"
@@ -15,9 +17,6 @@ using optics::model;
 
 namespace {
 
-constexpr int kPositionScan = 1;
-constexpr int kAngleScan = 2;
-
 void start_ray(double x, double y, double u, double v) {
   model.ray.X[0] = x;
   model.ray.Y[0] = y;
@@ -27,7 +26,8 @@ void start_ray(double x, double y, double u, double v) {
 
 void start_central_ray() { start_ray(model.X0[0], model.Y0[0], model.U0[0], model.V0[0]); }
 
-// Ray 2 (sign +1) or ray 3 (sign -1): the edge of the scan in x or in U.
+// Ray 2 (sign +1) or ray 3 (sign -1): the edge of the scan in x, or in U for
+// every code but kPositionScan.
 void start_edge_ray(int sign) {
   start_central_ray();
   if (model.SCANMODE == kPositionScan) {
@@ -37,6 +37,7 @@ void start_edge_ray(int sign) {
   }
 }
 
+// A code that is neither scan leaves every spot ray on the central ray.
 void start_spot_ray(long long i, long long j) {
   if (model.SCANMODE == kPositionScan) {
     start_ray(scan_shift(i, model.SCANX, model.NSCAN) + model.X0[0], scan_shift(j, model.SCANX, model.NSCAN) + model.Y0[0],
@@ -59,6 +60,7 @@ void write_spot_rows(Report& report) {
   for (long long i = -n; i <= n; ++i) {
     const long long reach = integer_square_root(radius_squared - i * i);
     for (long long j = -reach; j <= reach; ++j) {
+      if (row % 256 == 0 && platform::job_stop_requested()) return;  // the report is then dropped
       start_spot_ray(i, j);
       optics::trace_ray();
       ++row;
@@ -103,10 +105,11 @@ void run_ray_trace_job() {
   if (model.NUMB < 1) return;  // no image surface: the report stays empty
 
   optics::compute_vertex_positions();
-  model.ray.Z[0] = 0;
+  model.ray.Z[0] = 0;  // the start plane, written as row 0 of every ray table
   const unsigned long long spot_count = count_spot_rays(model.NSCAN);
 
   for (int w = 1; w <= model.NWAVE; ++w) {
+    if (platform::job_stop_requested()) return;  // the report is then dropped
     write_wavelength_label(report, w);
     report.text(kCentralBundleSuffix).line_end();
     optics::load_wavelength(w - 1);
@@ -127,7 +130,7 @@ void run_ray_trace_job() {
     report.line_end();
     write_wavelength_label(report, w);
     report.text(kSpotDiagramSuffix).text("\t\t\t").text(std::to_string(spot_count).c_str()).line_end();
-    report.text("No\tU(i)\tV(i)\tX(i)\tY(i)\n");
+    report.text(kSpotHeader).line_end();
     write_spot_rows(report);
     report.text("\n\n\n");
   }

@@ -1,48 +1,48 @@
 #include "reports/report_file.h"
 
 #include "platform/diagnostics.h"
-#include "platform/file_access.h"
+#include "platform/job_interruption.h"
 
 namespace reports {
 
 namespace {
 constexpr std::size_t kFlushThreshold = 1 << 16;
-}
+long long written_count = 0;
+}  // namespace
+
+long long reports_written() { return written_count; }
 
 Report::~Report() { close(); }
 
 void Report::create() {
   close();
   write_failed_ = false;
-  file_ = platform::create_for_writing(kReportFile);
-  if (file_ == nullptr) {
-    platform::report_problem("cannot create \"%s\"; the job runs without writing its report", kReportFile);
+  if (!file_.open(kReportFile)) {
+    platform::report_problem("cannot create \"%s\": %s; the job runs without writing its report", kReportFile,
+                             file_.reason());
   }
 }
 
 void Report::close() {
-  if (file_ == nullptr) return;
+  if (!file_.is_open()) return;
   flush();
-  const bool closed = platform::close_file(file_);
-  if (!closed && !write_failed_) {
-    platform::report_problem("writing \"%s\" failed; the report is incomplete", kReportFile);
-  }
-  file_ = nullptr;
   pending_.clear();
+  if (platform::job_was_stopped()) {
+    file_.discard();
+  } else if (file_.commit()) {
+    ++written_count;
+  } else {
+    platform::report_problem("cannot write \"%s\": %s; the previous report is kept", kReportFile, file_.reason());
+  }
 }
 
 void Report::flush() {
-  if (file_ != nullptr && !pending_.empty() && !write_failed_) {
-    if (!platform::write_bytes(file_, pending_.data(), pending_.size())) {
-      write_failed_ = true;
-      platform::report_problem("writing \"%s\" failed; the report is incomplete", kReportFile);
-    }
-  }
+  if (writing() && !pending_.empty() && !file_.write(pending_.data(), pending_.size())) write_failed_ = true;
   pending_.clear();
 }
 
 Report& Report::text(const char* literal) {
-  if (file_ == nullptr) return *this;
+  if (!writing()) return *this;
   for (const char* p = literal; *p != '\0'; ++p) {
     if (*p == '\n') {
       pending_ += "\r\n";
@@ -55,12 +55,12 @@ Report& Report::text(const char* literal) {
 }
 
 Report& Report::number(NumberFormat format, double value) {
-  if (file_ != nullptr) append_number(pending_, format, value);
+  if (writing()) append_number(pending_, format, value);
   return *this;
 }
 
 Report& Report::integer(int value) {
-  if (file_ != nullptr) append_integer(pending_, value);
+  if (writing()) append_integer(pending_, value);
   return *this;
 }
 

@@ -4,7 +4,7 @@
 namespace reports {
 
 // 波長 (wavelength)
-#define LENS_SJIS_WAVELENGTH "\x94\x67\x92\xB7"
+constexpr const char* kWavelength = "\x94\x67\x92\xB7";
 
 // （中心光束の軌跡） (path of the central bundle), after "波長%d"
 constexpr const char* kCentralBundleSuffix =
@@ -13,8 +13,6 @@ constexpr const char* kCentralBundleSuffix =
 // （スポットダイアグラム） (spot diagram), after "波長%d"
 constexpr const char* kSpotDiagramSuffix =
     "\x81\x69\x83\x58\x83\x7C\x83\x62\x83\x67\x83\x5F\x83\x43\x83\x41\x83\x4F\x83\x89\x83\x80\x81\x6A";
-
-constexpr const char* kWavelength = LENS_SJIS_WAVELENGTH;
 
 // 次 (order), after the coefficient's power in job 4
 constexpr const char* kOrder = "\x8E\x9F";

@@ -3,6 +3,11 @@
 
 namespace reports {
 
+// The SCANMODE codes of the prescription. Each job says what it does with
+// any other code.
+constexpr int kPositionScan = 1;  // the start point moves by up to SCANX in x and y
+constexpr int kAngleScan = 2;     // the start angles move by up to SCANU in U and V
+
 // (step * half_width) / half_count, the shift of scan step `step` of a scan
 // with `half_count` steps on either side. A half-count of 0 scans only the
 // central ray, with no shift (not 0/0).

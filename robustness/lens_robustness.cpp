@@ -1,6 +1,6 @@
 // Runs lens-run over thousands of generated hostile folders, or over kept
-// fixture folders, and checks every run: exit status 0, no sanitizer report,
-// nothing on standard output, standard error holding exactly the engine's
+// fixture folders, and checks every run: exit status 0 (4 where no report is
+// due), no sanitizer report, nothing on standard output, standard error holding exactly the engine's
 // lines for what it corrected or refused, and a report with the line and
 // cell structure of its job for the counts that were loaded.
 //
@@ -239,7 +239,9 @@ std::string run_once(const Options& options, const std::vector<std::string>& env
   if (WIFSIGNALED(run.status)) {
     return "killed by signal " + std::to_string(WTERMSIG(run.status)) + "\n" + first_lines(stderr_bytes, 14);
   }
-  if (WEXITSTATUS(run.status) != 0) {
+  // lens-run's status says whether it wrote a report: 0 yes, 4 no.
+  const bool writes_report = e.report == Expectation::Report::Empty || e.report == Expectation::Report::Lines;
+  if (WEXITSTATUS(run.status) != (writes_report ? 0 : 4)) {
     return "exit status " + std::to_string(WEXITSTATUS(run.status)) + "\n" + first_lines(stderr_bytes, 14);
   }
   if (!stdout_bytes.empty()) return "standard output is not empty: " + first_lines(stdout_bytes, 3);

@@ -334,6 +334,7 @@ Required expected_diagnostics(const Prescription& p, const Settings& s, const Fo
   if (p.NUMB_read > kNumbLimit) r.words.push_back("NUMB");
   if (p.NWAVE_read > kNwaveLimit) r.words.push_back("NWAVE");
   const bool creates_report = p.JOB >= 1 && p.JOB <= 6;
+  if (!creates_report) r.words.push_back("no report written");
   if (creates_report && folder.report_is_directory) r.words.push_back("OUT_M.xls");
   if (p.JOB == 4 && p.NUMB >= 2 && p.NSCAN > 50) (p.NWAVE >= 1 ? r.words : r.allowed).push_back("NSCAN");
   const bool optimises = p.JOB == 2 || p.JOB == 3 || p.JOB == 5 || p.JOB == 6;
@@ -361,14 +362,36 @@ Required expected_diagnostics(const Prescription& p, const Settings& s, const Fo
   return r;
 }
 
+// The lines the reader prints about the shape of a sheet it could read: an
+// empty file, a UTF-16 byte-order mark, CR-only line ends, no tab in the
+// first 20 lines.
+std::vector<std::string> sheet_shape_words(const std::string& bytes, bool present) {
+  std::vector<std::string> words;
+  if (!present) return words;
+  if (bytes.empty()) return {"is empty"};
+  if (bytes.rfind("\xFF\xFE", 0) == 0 || bytes.rfind("\xFE\xFF", 0) == 0) words.push_back("UTF-16");
+  if (bytes.find('\r') != std::string::npos && bytes.find('\n') == std::string::npos) words.push_back("CR-only");
+  std::size_t first_lines_end = 0;
+  for (int line = 0; line < 20 && first_lines_end != std::string::npos; ++line) {
+    first_lines_end = bytes.find('\n', first_lines_end);
+    if (first_lines_end != std::string::npos) ++first_lines_end;
+  }
+  if (bytes.substr(0, first_lines_end).find('\t') == std::string::npos) words.push_back("tab-separated");
+  return words;
+}
+
 struct Loaded {
   Prescription p;
   Settings s;
+  std::vector<std::string> prescription_shape;
+  std::vector<std::string> settings_shape;
 };
 
 Loaded load(const std::string& prescription_bytes, const std::string& settings_bytes, const FolderState& folder) {
   return Loaded{read_prescription(prescription_bytes, folder.prescription_present),
-                read_settings(settings_bytes, folder.settings_present)};
+                read_settings(settings_bytes, folder.settings_present),
+                sheet_shape_words(prescription_bytes, folder.prescription_present),
+                sheet_shape_words(settings_bytes, folder.settings_present)};
 }
 
 Expectation expectation_of(const Loaded& in, const FolderState& folder, Layout* layout) {
@@ -378,6 +401,15 @@ Expectation expectation_of(const Loaded& in, const FolderState& folder, Layout* 
   const Required diagnostics = expected_diagnostics(p, in.s, folder);
   e.stderr_words = diagnostics.words;
   for (const std::string& word : diagnostics.allowed) e.stderr_words.push_back("?" + word);
+  const bool optimises = p.JOB == 2 || p.JOB == 3 || p.JOB == 5 || p.JOB == 6;
+  for (const std::string& word : in.prescription_shape) e.stderr_words.push_back(word);
+  if (optimises) {
+    for (const std::string& word : in.settings_shape) e.stderr_words.push_back(word);
+  }
+  // Number cells whose text is not wholly a number are named one by one;
+  // their values are checked through the report, not through these lines.
+  e.stderr_words.push_back("?not wholly a number");
+  e.stderr_words.push_back("?not wholly numbers");
   if (p.JOB < 1 || p.JOB > 6) {
     e.report = Expectation::Report::None;
     return e;
@@ -559,7 +591,7 @@ std::string check_stderr(const Expectation& expectation, const std::string& stde
     if (end == std::string::npos) end = stderr_bytes.size();
     const std::string line = stderr_bytes.substr(start, end - start);
     start = end + 1;
-    if (line.rfind("lens-engine: ", 0) != 0) return "standard error holds a line not from the engine: " + shown(line);
+    if (line.rfind("lens-run: ", 0) != 0) return "standard error holds a line not from lens-run: " + shown(line);
     bool explained = false;
     for (const std::string& word : allowed) explained = explained || line.find(word) != std::string::npos;
     if (!explained) return "standard error holds an unexpected line: " + shown(line);

@@ -49,10 +49,11 @@ TEST(EngineHandshake, FullExchangeAndStop) {
   engine.write_flag("3");
   ASSERT_TRUE(engine.wait_for_flag("0"));
 
-  // Contents that are no command stay as they are.
+  // Contents that are no command stay as they are. The engine sees each
+  // change at once, so a short look shows what it did with it.
   for (const char* idle : {"", "2", "0", "z", "x"}) {
     engine.write_flag(idle);
-    sleep_seconds(1.3);
+    sleep_seconds(0.3);
     EXPECT_EQ(engine.read_flag(), idle) << "flag content \"" << idle << "\"";
   }
 
@@ -60,6 +61,25 @@ TEST(EngineHandshake, FullExchangeAndStop) {
   engine.write_flag("Z");
   EXPECT_EQ(engine.wait_for_exit(), 0);
   EXPECT_EQ(engine.read_flag(), "Z");
+}
+
+// A front end that writes the flag in place: the engine may see the file
+// empty first (no command), then the character, which it serves.
+TEST(EngineHandshake, AFlagWrittenInPlaceInTwoStepsIsServed) {
+  ScratchDir dir;
+  write_prescription(dir.file("IN_FM.txt"), 1);
+  EngineProcess engine(dir.path());
+  ASSERT_TRUE(engine.wait_for_flag("0"));
+  for (const char* command : {"1", "3"}) {
+    write_file(dir.file("flag.txt"), "");
+    sleep_seconds(0.1);
+    EXPECT_TRUE(engine.running());
+    write_file(dir.file("flag.txt"), command);
+    ASSERT_TRUE(engine.wait_for_flag(std::string(command) == "1" ? "2" : "0")) << command;
+  }
+  EXPECT_TRUE(file_exists(dir.file("OUT_M.xls")));
+  engine.write_flag("Z");
+  EXPECT_EQ(engine.wait_for_exit(), 0);
 }
 
 TEST(EngineHandshake, JobNumbersWithoutJobAnswerTwoAndLeaveReport) {
@@ -101,9 +121,11 @@ TEST(EngineHandshake, TwoRequestsInARowReadThePrescriptionEachTime) {
 
 // The reference sequences: every step fed in order to one engine process.
 TEST(EngineHandshake, GoldenSequencesOnOneProcess) {
-  if (!fs::exists(LENS_GOLDEN_DIR)) GTEST_SKIP() << "no reference cases";
+  ASSERT_TRUE(fs::is_directory(LENS_GOLDEN_DIR)) << "the reference cases belong to the repository";
+  int sequences = 0;
   for (const auto& entry : fs::directory_iterator(LENS_GOLDEN_DIR)) {
     if (!entry.is_directory() || !fs::exists(entry.path() / "01")) continue;
+    ++sequences;
     SCOPED_TRACE(entry.path().filename().string());
     ScratchDir dir;
     EngineProcess engine(dir.path());
@@ -132,6 +154,7 @@ TEST(EngineHandshake, GoldenSequencesOnOneProcess) {
     engine.write_flag("Z");
     EXPECT_EQ(engine.wait_for_exit(), 0);
   }
+  EXPECT_GT(sequences, 0) << "no reference sequence found";
 }
 
 }  // namespace

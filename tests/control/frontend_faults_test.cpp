@@ -9,9 +9,15 @@
 #include <functional>
 #include <string>
 #include <thread>
+#include <vector>
+
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
 
 #include "control/control_fixtures.h"
 #include "support/engine_process.h"
+#include "support/lens_fixture.h"
 #include "support/test_support.h"
 
 namespace {
@@ -19,15 +25,7 @@ namespace {
 namespace fs = std::filesystem;
 using namespace test_support;
 
-// Polls a condition every 5 ms; false if it does not hold within the time.
-bool wait_until(const std::function<bool()>& condition, double timeout_seconds = 10) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(timeout_seconds);
-  while (std::chrono::steady_clock::now() < deadline) {
-    if (condition()) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-  return condition();
-}
+using control_test::wait_until;
 
 std::string engine_stderr(const EngineProcess& engine) {
   return file_exists(engine.stderr_path()) ? read_file(engine.stderr_path()) : "";
@@ -35,6 +33,12 @@ std::string engine_stderr(const EngineProcess& engine) {
 
 bool stderr_mentions(const EngineProcess& engine, const std::string& text, double timeout_seconds = 10) {
   return wait_until([&] { return engine_stderr(engine).find(text) != std::string::npos; }, timeout_seconds);
+}
+
+std::size_t count_occurrences(const std::string& text, const std::string& part) {
+  std::size_t count = 0;
+  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
+  return count;
 }
 
 bool is_empty_directory(const std::string& path) { return fs::is_directory(path) && fs::is_empty(path); }
@@ -67,42 +71,8 @@ void write_ray_trace_sheet(const std::string& path) { control_test::write_one_pl
 
 bool is_ray_trace_report(const std::string& report) { return report.rfind("\x94\x67\x92\xB7" "1", 0) == 0; }
 
-// Job 6 on a twelve-surface lens with three variables, eight rays, three
-// wavelengths and `cycles` search cycles: with 100 cycles it runs for about
-// a second, and its report stays far below the size at which the engine
-// writes a part of it before the job ends.
 void write_search_sheets(const ScratchDir& dir, int cycles) {
-  Sheet lens;
-  lens.set(0, 0, "6");
-  lens.set(2, 2, "1").set(2, 3, "1").set(2, 4, "1");
-  lens.set(1, 12, "12").set(1, 13, "3").set(3, 13, "3").set(4, 13, "7");
-  const double waves[3] = {486.1, 587.6, 656.3};
-  for (int j = 0; j < 3; ++j) lens.set(8 + j, 15, waves[j]).set(8 + j, 16, "1");
-  struct Surface {
-    double curvature, spacing, index;
-    const char* tag;
-  };
-  const Surface surfaces[12] = {{0, 10, 1.0, ""},     {0.03, 4, 1.6, "V"},  {-0.01, 2, 1.0, ""},
-                                {-0.04, 1.5, 1.62, "V"}, {0.04, 4, 1.0, ""}, {0.01, 3, 1.6, "V"},
-                                {-0.03, 2, 1.0, ""},  {0.02, 3, 1.5, ""},   {-0.02, 30, 1.0, ""},
-                                {0, 1, 1.5, ""},      {0, 5, 1.0, ""},      {0, 0, 1.0, ""}};
-  for (int k = 0; k < 12; ++k) {
-    const int row = 17 + k;
-    const Surface& s = surfaces[k];
-    lens.set(1, row, "0").set(2, row, s.curvature).set(3, row, s.spacing).set(6, row, s.tag).set(7, row, "0");
-    for (int j = 0; j < 3; ++j) lens.set(8 + j, row, s.index > 1 ? s.index + 0.005 * j : s.index);
-  }
-  lens.save(dir.file("IN_FM.txt"));
-
-  Sheet settings;
-  settings.set(2, 2, "1").set(2, 3, "1e-5").set(2, 4, "8").set(2, 5, "1").set(2, 6, "0");
-  settings.set(2, 7, "3").set(2, 8, std::to_string(cycles)).set(2, 9, "0.05");
-  const int starts[8][2] = {{0, 1}, {0, 2}, {0, 3}, {1, 0}, {2, 0}, {3, 0}, {1, 1}, {-2, -2}};
-  for (int r = 0; r < 8; ++r) {
-    settings.set(1, 15 + r, starts[r][0]).set(2, 15 + r, starts[r][1]);
-    for (int c = 3; c <= 8; ++c) settings.set(c, 15 + r, "0");
-  }
-  settings.save(dir.file("IN_FM2.txt"));
+  control_test::write_search_sheets(dir, control_test::SearchJob{6, cycles, 3, 1});
 }
 
 // The exchange that must work again after every fault: "1" answered by "2"
@@ -143,14 +113,11 @@ TEST_P(IdleFlagFaults, EngineKeepsPollingWritesNothingAndRecovers) {
   ASSERT_TRUE(engine.wait_for_flag("0"));
 
   fault.make(dir);
-  // Each poll that cannot read the flag says so on standard error; two of
-  // them show that polling went on. Nothing is written in their place.
+  // The flag that cannot be read is reported once, not at every poll, and
+  // nothing is written in its place while polling goes on.
   ASSERT_TRUE(stderr_mentions(engine, "cannot read \"flag.txt\""));
-  ASSERT_TRUE(wait_until([&] {
-    const std::string err = engine_stderr(engine);
-    const std::size_t first = err.find("cannot read \"flag.txt\"");
-    return first != std::string::npos && err.find("cannot read \"flag.txt\"", first + 1) != std::string::npos;
-  }));
+  std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+  EXPECT_EQ(count_occurrences(engine_stderr(engine), "cannot read \"flag.txt\""), 1u) << engine_stderr(engine);
   EXPECT_TRUE(engine.running());
   EXPECT_FALSE(fs::is_regular_file(dir.file("flag.txt")));
   EXPECT_FALSE(file_exists(dir.file("OUT_M.xls")));
@@ -166,19 +133,32 @@ INSTANTIATE_TEST_SUITE_P(
         IdleFlagFault{"Deleted", [](const ScratchDir& d) { remove_entry(d.file("flag.txt")); },
                       [](const ScratchDir&) {}},
         IdleFlagFault{"ReplacedByDirectory", make_flag_a_directory,
-                      [](const ScratchDir& d) { remove_entry(d.file("flag.txt")); }}),
+                      [](const ScratchDir& d) { remove_entry(d.file("flag.txt")); }}
+#ifndef _WIN32
+        ,
+        // A FIFO is refused without blocking in its open.
+        IdleFlagFault{"ReplacedByFifo",
+                      [](const ScratchDir& d) {
+                        remove_entry(d.file("flag.txt"));
+                        ASSERT_EQ(mkfifo(d.file("flag.txt").c_str(), 0644), 0);
+                      },
+                      [](const ScratchDir& d) { remove_entry(d.file("flag.txt")); }}
+#endif
+        ),
     CaseName());
 
 // ---------------------------------------------------------------------------
-// The flag file changed while a job runs. The engine does not read the flag
-// during a job and answers "2" when the job ends, so a command written
-// meanwhile is lost, a "Z" included; a deleted flag is written anew; a flag
-// that has become a folder cannot take the answer, which is skipped.
+// The flag file changed while a job runs. A new "1" is served as soon as the
+// job ends, in place of its answer; "3" or a deleted flag are answered by
+// "2" when the job ends; a flag that has become a folder cannot take the
+// answer, which is skipped. (A "Z" stops the job: stop_test.cpp.)
+
+enum class AfterJob { Answered, AnswerSkipped, ServedAgain };
 
 struct RunningJobFault {
   const char* name;
   std::function<void(const ScratchDir&, EngineProcess&)> act;
-  bool answer_written;  // the engine's "2" lands in "flag.txt"
+  AfterJob after;
   std::function<void(const ScratchDir&)> restore;
 };
 
@@ -186,37 +166,41 @@ void PrintTo(const RunningJobFault& fault, std::ostream* out) { *out << fault.na
 
 class FlagDuringJob : public ::testing::TestWithParam<RunningJobFault> {};
 
+constexpr int kCyclesOfFirstRun = 100;
+constexpr int kCyclesOfSecondRun = 5;
+
 TEST_P(FlagDuringJob, AnswerFollowsTheJobAndPollingGoesOn) {
   const RunningJobFault& fault = GetParam();
   ScratchDir dir;
-  const int cycles = 100;
-  write_search_sheets(dir, cycles);
+  write_search_sheets(dir, kCyclesOfFirstRun);
   write_file(dir.file("OUT_M.xls"), "previous report");
   EngineProcess engine(dir.path());
   ASSERT_TRUE(engine.wait_for_flag("0"));
 
   engine.write_flag("1");
-  // The job has begun when it has created its report anew; it is still
-  // running while the flag holds the request.
-  ASSERT_TRUE(wait_until([&] { return file_exists(dir.file("OUT_M.xls")) && read_file(dir.file("OUT_M.xls")).empty(); }));
+  // The job has begun when it writes its report beside the old one; it is
+  // still running while the flag holds the request.
+  ASSERT_TRUE(wait_until([&] { return file_exists(dir.file("OUT_M.xls.lens-tmp")); }));
   ASSERT_EQ(engine.read_flag(), "1") << "the job ended too soon for this test";
   fault.act(dir, engine);
 
   // The job takes about a second, far longer on a loaded machine or under
   // an emulator.
-  if (fault.answer_written) {
-    ASSERT_TRUE(engine.wait_for_flag("2", 300));
-  } else {
+  if (fault.after == AfterJob::AnswerSkipped) {
     ASSERT_TRUE(stderr_mentions(engine, "cannot write \"2\"", 300));
     ASSERT_TRUE(stderr_mentions(engine, "cannot read \"flag.txt\""));
+  } else {
+    ASSERT_TRUE(engine.wait_for_flag("2", 300));
   }
-  // The job ran to its end and wrote its whole report: heading, column
+  // The last job ran to its end and wrote its whole report: heading, column
   // header and one row per cycle.
+  const int cycles = fault.after == AfterJob::ServedAgain ? kCyclesOfSecondRun : kCyclesOfFirstRun;
   EXPECT_EQ(report_lines(read_file(dir.file("OUT_M.xls"))).size(), 2u + cycles + 1u);
+  EXPECT_FALSE(file_exists(dir.file("OUT_M.xls.lens-tmp")));
   EXPECT_TRUE(engine.running());
 
   fault.restore(dir);
-  if (fault.answer_written) {
+  if (fault.after != AfterJob::AnswerSkipped) {
     // "2" is no command: it stays until the front end writes again.
     std::this_thread::sleep_for(std::chrono::milliseconds(1300));
     EXPECT_EQ(engine.read_flag(), "2");
@@ -228,14 +212,18 @@ TEST_P(FlagDuringJob, AnswerFollowsTheJobAndPollingGoesOn) {
 INSTANTIATE_TEST_SUITE_P(
     Flag, FlagDuringJob,
     ::testing::Values(
-        RunningJobFault{"RewrittenToAcknowledge", [](const ScratchDir&, EngineProcess& e) { e.write_flag("3"); }, true,
-                        [](const ScratchDir&) {}},
-        RunningJobFault{"RewrittenToStop", [](const ScratchDir&, EngineProcess& e) { e.write_flag("Z"); }, true,
-                        [](const ScratchDir&) {}},
-        RunningJobFault{"Deleted", [](const ScratchDir& d, EngineProcess&) { remove_entry(d.file("flag.txt")); }, true,
-                        [](const ScratchDir&) {}},
+        RunningJobFault{"RewrittenToAcknowledge", [](const ScratchDir&, EngineProcess& e) { e.write_flag("3"); },
+                        AfterJob::Answered, [](const ScratchDir&) {}},
+        RunningJobFault{"NewRequest",
+                        [](const ScratchDir& d, EngineProcess& e) {
+                          write_search_sheets(d, kCyclesOfSecondRun);
+                          e.write_flag("1");
+                        },
+                        AfterJob::ServedAgain, [](const ScratchDir&) {}},
+        RunningJobFault{"Deleted", [](const ScratchDir& d, EngineProcess&) { remove_entry(d.file("flag.txt")); },
+                        AfterJob::Answered, [](const ScratchDir&) {}},
         RunningJobFault{"ReplacedByDirectory", [](const ScratchDir& d, EngineProcess&) { make_flag_a_directory(d); },
-                        false, [](const ScratchDir& d) { remove_entry(d.file("flag.txt")); }}),
+                        AfterJob::AnswerSkipped, [](const ScratchDir& d) { remove_entry(d.file("flag.txt")); }}),
     CaseName());
 
 // ---------------------------------------------------------------------------
@@ -258,10 +246,14 @@ TEST_P(InputFaults, JobRunsOnAnEmptyGridAndAnswersTwo) {
   if (fault.job == 2) {
     // A curvature job whose settings read as all zero: no iteration, so
     // the report holds its heading and its column header only.
-    Sheet lens;
-    lens.set(0, 0, "2").set(1, 12, "3").set(1, 13, "1").set(8, 15, "587.6").set(8, 16, "1");
-    lens.set(6, 18, "V").set(3, 17, "10").set(8, 17, "1").set(2, 18, "0.02").set(8, 18, "1.5").set(8, 19, "1");
-    lens.save(dir.file("IN_FM.txt"));
+    Lens lens;
+    lens.job = 2;
+    lens.waves = {587.6};
+    lens.weights = {1};
+    lens.surfaces = {{optics::kSphere, 0, 10, "", 0, {1}},
+                     {optics::kSphere, 0.02, 0, "V", 0, {1.5}},
+                     {optics::kSphere, 0, 0, "", 0, {1}}};
+    save_prescription(dir, lens);
   } else {
     write_ray_trace_sheet(dir.file("IN_FM.txt"));
   }

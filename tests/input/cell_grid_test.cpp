@@ -265,4 +265,66 @@ TEST(ReadCellGrid, UnreadableFileGivesEmptyGrid) {
   }
 }
 
+// Reading stops at the newline that ends the last row a loader needs: the
+// rows up to it hold what reading the whole file gives, whatever follows and
+// however the file ends; the bytes after that newline are not taken.
+TEST(CellGridTokenizer, StopsAtTheNewlineEndingTheLastRowNeeded) {
+  const std::string ten_lines = numbered_lines(10, "\r\n");
+  const struct {
+    const char* name;
+    std::string bytes;
+    int last_row_needed;
+    std::size_t taken;  // bytes the tokenizer takes
+    bool complete;      // it has read the newline that ends the last row needed
+  } cases[] = {
+      {"stops_after_row_5", ten_lines, 5, ten_lines.find("L6"), true},
+      {"file_ends_inside_row_5", numbered_lines(6, ""), 5, numbered_lines(6, "").size(), false},
+      {"file_ends_with_row_5", numbered_lines(6, "\r\n"), 5, numbered_lines(6, "\r\n").size(), true},
+      {"carriage_returns_after_the_newline", numbered_lines(6, "\n\r\r"), 5, numbered_lines(6, "\n").size(), true},
+      {"row_past_the_file", ten_lines, 50, ten_lines.size(), false},
+      // The grid's last row collects every later line, so it ends only at
+      // the end of the file.
+      {"last_row_of_the_grid", numbered_lines(125, "\r\n"), 119, numbered_lines(125, "\r\n").size(), false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto* bytes = reinterpret_cast<const unsigned char*>(c.bytes.data());
+    auto whole = std::make_unique<input::CellGrid>();
+    input::clear_cell_grid(*whole, 30, 120, 80);
+    input::CellGridTokenizer reads_all(*whole);
+    reads_all.feed(bytes, static_cast<long>(c.bytes.size()));
+    reads_all.finish();
+
+    auto stopped = std::make_unique<input::CellGrid>();
+    input::clear_cell_grid(*stopped, 30, 120, 80);
+    input::CellGridTokenizer stops(*stopped, c.last_row_needed);
+    long taken = 0;
+    for (std::size_t b = 0; b < c.bytes.size(); ++b) taken += stops.feed(bytes + b, 1);  // one byte at a time
+    stops.finish();
+    EXPECT_EQ(taken, static_cast<long>(c.taken));
+    EXPECT_EQ(stops.complete, c.complete);
+    for (int r = 0; r < 120; ++r) {
+      for (int col = 0; col < 30; ++col) {
+        const std::string want = r <= c.last_row_needed ? whole->cell(col, r) : "";
+        ASSERT_EQ(stopped->cell(col, r), want) << col << "," << r;
+      }
+    }
+  }
+}
+
+TEST(ReadCellGrid, StopsAtTheLastRowNeededAndKeepsTheRowsBefore) {
+  ScratchDir dir;
+  std::string bytes = "a\tb\r\nc\r\n";
+  bytes += std::string(3 * 65536, 'x');  // a line longer than the read buffer, past the rows needed
+  bytes += "\tdd\r\nlast";
+  test_support::write_file(dir.file("sheet.txt"), bytes);
+  auto grid = std::make_unique<input::CellGrid>();
+  input::read_cell_grid(dir.file("sheet.txt").c_str(), 30, 120, 80, *grid, 1);
+  EXPECT_EQ(differences(*grid, kPrescription, {{0, 0, "a"}, {1, 0, "b"}, {0, 1, "c"}}), "");
+  input::read_cell_grid(dir.file("sheet.txt").c_str(), 30, 120, 80, *grid);
+  EXPECT_EQ(differences(*grid, kPrescription,
+                        {{0, 0, "a"}, {1, 0, "b"}, {0, 1, "c"}, {0, 2, std::string(79, 'x')}, {1, 2, "dd"}, {0, 3, "last"}}),
+            "");
+}
+
 }  // namespace

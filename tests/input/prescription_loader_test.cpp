@@ -371,3 +371,49 @@ TEST_F(PrescriptionLoader, UnreadableFileReadsAsEmptySheet) {
 }
 
 }  // namespace
+
+namespace {
+
+// Each loader stops reading at the last row it uses (the last surface's row,
+// the last ray's row): whatever a file holds past it, however long, changes
+// no value and prints nothing.
+TEST_F(PrescriptionLoader, LinesPastTheLastRowReadChangeNothing) {
+  struct Case {
+    const char* name;
+    int last_row_read;
+    int columns;
+    void (*save)(const Sheet&, const test_support::ScratchDir&);
+    void (*load)();
+  };
+  const Case cases[] = {
+      {"IN_FM.txt", 116, 30, [](const Sheet& s, const test_support::ScratchDir& d) { s.save(d.file("IN_FM.txt")); },
+       input::load_prescription},
+      {"IN_FM2.txt", 115, 25, [](const Sheet& s, const test_support::ScratchDir& d) { s.save(d.file("IN_FM2.txt")); },
+       input::load_settings},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    // Every cell up to the last row read holds a distinct number, the counts
+    // above their limits so that every row is read.
+    Sheet sheet;
+    for (int r = 0; r <= c.last_row_read; ++r) {
+      for (int col = 0; col < c.columns; ++col) sheet.set(col, r, std::to_string(r * 100 + col) + ".25");
+    }
+    sheet.set(1, 12, "150").set(1, 13, "25").set(2, 4, "200").set(3, 13, "3").set(4, 13, "4");
+    c.save(sheet, dir_);
+    input_test::fill_model_with_old_values();
+    const input_test::Printed plain = capture_printed(c.load);
+    const optics::OpticalModel expected = model;
+
+    for (int r = c.last_row_read + 1; r < 160; ++r) {
+      for (int col = 0; col < c.columns + 3; ++col) sheet.set(col, r, "12mm, past the rows read");
+    }
+    c.save(sheet, dir_);
+    input_test::fill_model_with_old_values();
+    const input_test::Printed with_tail = capture_printed(c.load);
+    EXPECT_EQ(std::memcmp(&model, &expected, sizeof model), 0) << ::testing::PrintToString(changed_fields(expected, model));
+    EXPECT_EQ(with_tail.error_lines, plain.error_lines);
+  }
+}
+
+}  // namespace

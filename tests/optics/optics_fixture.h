@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "optics/optical_model.h"
-#include "optics/ray_trace.h"
+#include "support/lens_fixture.h"
 #include "literal_surfaces.h"
 
 namespace optics_fixture {
@@ -22,24 +22,18 @@ struct Row {
   double n;
 };
 
-// A sphere row (kind 0) without decentre.
-inline Row sphere(double curv, double d, double n) { return Row{0, curv, 0, 0, d, n}; }
+// A sphere row without decentre.
+inline Row sphere(double curv, double d, double n) { return Row{optics::kSphere, curv, 0, 0, d, n}; }
 
 // Clears the model, enters the rows as surfaces 0..rows.size()-1 with their
 // indices in wavelength 0, computes the vertex positions and loads wavelength 0.
 inline void load_system(const std::vector<Row>& rows) {
   optics::model = optics::OpticalModel{};
-  optics::OpticalModel& m = optics::model;
-  m.NUMB = static_cast<int>(rows.size());
-  m.NWAVE = 1;
-  for (int k = 0; k < m.NUMB; ++k) {
-    m.KIND[k] = rows[k].kind;
-    m.CURV[k] = rows[k].curv;
-    m.SX[k] = rows[k].sx;
-    m.SY[k] = rows[k].sy;
-    m.D[k] = rows[k].d;
-    m.NTAB[0][k] = rows[k].n;
-  }
+  test_support::Lens lens;
+  lens.waves = {0};  // wavelength and weight play no part in a trace
+  lens.weights = {0};
+  for (const Row& row : rows) lens.surfaces.push_back({row.kind, row.curv, row.d, "", 0, {row.n}, row.sx, row.sy});
+  test_support::load_lens(lens);
   optics::compute_vertex_positions();
   optics::load_wavelength(0);
 }

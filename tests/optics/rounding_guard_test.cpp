@@ -8,7 +8,6 @@
 #include <cmath>
 #include <ostream>
 #include <string>
-#include <vector>
 
 #include "literal_surfaces.h"
 #include "optics/optical_model.h"

@@ -10,8 +10,9 @@
 
 #include "control/job_dispatch.h"
 #include "optics/optical_model.h"
-#include "optimise/linear_solver.h"
+#include "numerics/linear_solver.h"
 #include "optimise/step_acceleration.h"
+#include "support/lens_fixture.h"
 #include "support/test_support.h"
 
 namespace {
@@ -23,7 +24,7 @@ using namespace test_support;
 // per surface trace.
 std::string run_fresh(const ScratchDir& dir, bool prefix_reuse, int threads) {
   optics::model = optics::OpticalModel{};
-  optimise::linear_system = optimise::LinearSystem{};
+  numerics::linear_system = numerics::LinearSystem{};
   optimise::step_acceleration = optimise::StepAcceleration{prefix_reuse, threads, 1};
   control::run_requested_job();
   optimise::step_acceleration = optimise::StepAcceleration{};
@@ -45,44 +46,42 @@ void expect_same_reports(ScratchDir& dir) {
 // bends a ray, since surface 0 is the start plane), a negated pick-up and a
 // pick-up of a later surface, a tilted plane, an ideal lens and a curved mirror.
 void write_mixed_system(const ScratchDir& dir, int job) {
-  struct Surface {
-    int kind;
-    double curv, d, sx, sy;
-    const char* tag;
-    int link;
-    double n1, n2;
+  Lens lens;
+  lens.job = job;
+  lens.scan_mode = 1;
+  lens.nscan = 2;
+  lens.scanx = 2;
+  lens.scanu = 0.01;
+  lens.di1 = 4;
+  lens.di2 = 6;
+  lens.waves = {587.6, 486.1};
+  lens.weights = {1, 0.5};
+  // kind, curvature, spacing, label, link, indices, SX, SY
+  lens.surfaces = {
+      {optics::kSphere, 0, 5, "V", 0, {1, 1}},
+      {optics::kSphere, 0.02, 3, "V", 0, {1.52, 1.51}, 0.1, 0},
+      {optics::kSphere, -0.01, 2, "M", 1, {1, 1}},
+      {optics::kTiltedPlane, 0, 4, "P", 4, {1.6, 1.59}, 0.05, -0.02},
+      {optics::kSphere, -0.015, 30, "V", 0, {1, 1}, 0, 0.05},
+      {optics::kIdealLens, 0, 40, "", 0, {1, 1}},
+      {optics::kSphere, 0.004, 25, "", 0, {1, 1}},
+      {optics::kSphere, -0.01, 15, "V", 0, {-1, -1}},
+      {optics::kSphere, 0, 0, "", 0, {-1, -1}},
   };
-  const Surface surfaces[] = {
-      {0, 0, 5, 0, 0, "V", 0, 1, 1},           {0, 0.02, 3, 0.1, 0, "V", 0, 1.52, 1.51},
-      {0, -0.01, 2, 0, 0, "M", 1, 1, 1},       {2, 0, 4, 0.05, -0.02, "P", 4, 1.6, 1.59},
-      {0, -0.015, 30, 0, 0.05, "V", 0, 1, 1}, {1, 0, 40, 0, 0, "", 0, 1, 1},
-      {0, 0.004, 25, 0, 0, "", 0, 1, 1},       {0, -0.01, 15, 0, 0, "V", 0, -1, -1},
-      {0, 0, 0, 0, 0, "", 0, -1, -1},
-  };
-  Sheet prescription;
-  prescription.set(0, 0, std::to_string(job));
-  prescription.set(2, 2, "1").set(2, 3, "2").set(2, 4, "2").set(2, 5, "0.01");
-  prescription.set(1, 12, "9").set(1, 13, "2").set(3, 13, "4").set(4, 13, "6");
-  prescription.set(8, 15, "587.6").set(9, 15, "486.1").set(8, 16, "1").set(9, 16, "0.5");
-  for (int k = 0; k < 9; ++k) {
-    const Surface& s = surfaces[k];
-    const int row = 17 + k;
-    prescription.set(1, row, std::to_string(s.kind)).set(2, row, s.curv).set(3, row, s.d);
-    const char* tag = (k == 0 && job != 3) ? "" : s.tag;
-    prescription.set(4, row, s.sx).set(5, row, s.sy).set(6, row, tag).set(7, row, std::to_string(s.link));
-    prescription.set(8, row, s.n1).set(9, row, s.n2);
-  }
-  prescription.save(dir.file("IN_FM.txt"));
+  if (job != 3) lens.surfaces[0].tag = "";
+  save_prescription(dir, lens);
 
-  Sheet settings;
-  settings.set(2, 2, "3").set(2, 3, "0.0001").set(2, 4, "5").set(2, 5, "1").set(2, 6, "0.5");
-  settings.set(2, 7, "2").set(2, 8, "1").set(2, 9, "0.1");
+  Settings settings;
+  settings.niter = 3;
+  settings.delta = 0.0001;
+  settings.wpos = 1;
+  settings.wang = 0.5;
+  settings.ninner = 2;
+  settings.nline = 1;
+  settings.dstep = 0.1;
   const double rays[5][4] = {{1, 0, 0, 0}, {0, 0, 0, 0}, {0, 2, 0.01, 0}, {-1.5, 1, 0, -0.01}, {0, 0, 0.02, 0.01}};
-  for (int r = 0; r < 5; ++r) {
-    for (int c = 0; c < 4; ++c) settings.set(1 + c, 15 + r, rays[r][c]);
-    settings.set(5, 15 + r, 0.001 * r).set(6, 15 + r, 0.0);
-  }
-  settings.save(dir.file("IN_FM2.txt"));
+  for (int r = 0; r < 5; ++r) settings.rays.push_back(SetRay{rays[r][0], rays[r][1], rays[r][2], rays[r][3], 0.001 * r, 0, 0, 0});
+  save_settings(dir, settings);
 }
 
 TEST(StepAcceleration, MixedSystemReportsAreIdenticalForEveryOptimisationJob) {

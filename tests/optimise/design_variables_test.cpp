@@ -11,13 +11,14 @@
 #include <string>
 #include <vector>
 
+#include "optimise/optimisation_report.h"
 #include "optimise_fixtures.h"
 #include "reports/report_file.h"
 
 namespace {
 
 using optics::model;
-using optimise::linear_system;
+using numerics::linear_system;
 using optimise_test::same_bits;
 using reports::NumberFormat;
 

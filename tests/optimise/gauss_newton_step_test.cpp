@@ -8,18 +8,16 @@
 
 #include <cmath>
 #include <functional>
-#include <string>
 #include <vector>
 
 #include "optics/ray_trace.h"
-#include "optimise/design_variables.h"
 #include "optimise/step_acceleration.h"
 #include "optimise_fixtures.h"
 
 namespace {
 
 using optics::model;
-using optimise::linear_system;
+using numerics::linear_system;
 using optimise_test::same_bits;
 using optimise_test::TestRay;
 

@@ -19,12 +19,8 @@ struct ExampleCase {
 };
 
 const ExampleCase kExamples[] = {
-    {"triplet", {"layout.svg", "spots.svg"}},
-    {"triplet-fans", {"fans.svg"}},
-    {"triplet-curvatures", {"merit.svg"}},
-    {"triplet-spacings", {"merit.svg"}},
-    {"triplet-search1", {"merit.svg"}},
-    {"triplet-search2", {"merit.svg"}},
+    {"triplet", {"layout.svg", "spots.svg"}}, {"triplet-fans", {"fans.svg"}},     {"triplet-curvatures", {"merit.svg"}},
+    {"triplet-spacings", {"merit.svg"}},      {"triplet-search1", {"merit.svg"}}, {"triplet-search2", {"merit.svg"}},
 };
 
 void PrintTo(const ExampleCase& c, std::ostream* os) { *os << c.example; }
@@ -53,6 +49,10 @@ TEST_P(BundledExample, DrawsItsJobsPictures) {
     if (!doc.ok()) continue;
     const CoordinateScan scan = scan_coordinates(*doc.root);
     EXPECT_GT(scan.numbers, 100) << name;
+    // A Japanese font is named, so that Japanese text shows where one is installed.
+    const std::string* fonts = doc.root->attribute("font-family");
+    ASSERT_NE(fonts, nullptr) << name;
+    EXPECT_NE(fonts->find("Noto Sans CJK JP"), std::string::npos) << *fonts;
     EXPECT_TRUE(scan.bad.empty()) << name << ": " << (scan.bad.empty() ? "" : scan.bad.front());
     const auto captions = doc.root->find_all("text", "caption");
     ASSERT_FALSE(captions.empty()) << name;
@@ -64,6 +64,14 @@ TEST_P(BundledExample, DrawsItsJobsPictures) {
       }
     }
     EXPECT_TRUE(counted) << name << " has no caption counting what was left out";
+  }
+
+  // The same report gives the same bytes.
+  std::vector<std::string> first;
+  for (const auto& name : c.pictures) first.push_back(test_support::read_file(dir.file(name)));
+  ASSERT_EQ(run_lens_plot(dir.path()).status, 0);
+  for (std::size_t i = 0; i < c.pictures.size(); ++i) {
+    EXPECT_EQ(test_support::read_file(dir.file(c.pictures[i])), first[i]) << c.pictures[i];
   }
 }
 
@@ -81,7 +89,7 @@ INSTANTIATE_TEST_SUITE_P(Examples, BundledExample, ::testing::ValuesIn(kExamples
 // planes, pick-ups and a scan of a single ray).
 TEST(ReferenceReports, EveryReportDraws) {
   const fs::path golden = LENS_GOLDEN_DIR;
-  if (!fs::exists(golden)) GTEST_SKIP() << "no reference reports at " << golden;
+  ASSERT_TRUE(fs::is_directory(golden)) << "the reference reports belong to the repository: " << golden;
   int drawn = 0;
   for (const auto& entry : fs::directory_iterator(golden)) {
     const fs::path report = entry.path() / "expected_OUT_M.xls";

@@ -109,7 +109,9 @@ TEST_F(FanPicture, CurvesFollowTheCoefficientsAndPointsTheRows) {
         const double t = map.t(px);
         const double expected = polynomial(data.coefficients, t);
         // Pixel rounding in t moves the curve by its slope times that step.
-        const double slope = std::fabs(polynomial(data.coefficients, t + 1e-4) - polynomial(data.coefficients, t - 1e-4)) / 2e-4;
+        const double slope = std::fabs(polynomial(data.coefficients, t + 1e-4) -
+                                       polynomial(data.coefficients, t - 1e-4)) /
+                             2e-4;
         EXPECT_NEAR(map.ab(py), expected, 2.0 * map.ab_resolution() + slope * 1e-5) << "t = " << t;
       }
       // The points are the rows, at t = j / NSCAN.

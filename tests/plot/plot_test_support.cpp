@@ -32,7 +32,8 @@ PlotRun run_lens_plot_with(const std::string& arguments, const std::string& scra
   run.err = read_file(err_path);
 #ifdef _WIN32
   // The console streams are in text mode on Windows: each "\n" arrives as CR LF.
-  for (std::string* text : {&run.out, &run.err}) text->erase(std::remove(text->begin(), text->end(), '\r'), text->end());
+  for (std::string* text : {&run.out, &run.err})
+    text->erase(std::remove(text->begin(), text->end(), '\r'), text->end());
 #endif
   remove_path(out_path);
   remove_path(err_path);
@@ -55,9 +56,10 @@ XmlDocument read_svg(const std::string& path) {
 
 namespace {
 
-const std::set<std::string> kCoordinateAttributes = {"x",  "y",      "x1",     "y1",        "x2",      "y2",
-                                                     "cx", "cy",     "r",      "width",     "height",  "points",
-                                                     "d",  "viewBox", "stroke-width", "font-size", "transform"};
+const std::set<std::string> kCoordinateAttributes = {"x",         "y",        "x1", "y1",      "x2",
+                                                     "y2",        "cx",       "cy", "r",       "width",
+                                                     "height",    "points",   "d",  "viewBox", "stroke-width",
+                                                     "font-size", "transform"};
 
 // Splits at blanks, commas and parentheses; every piece must be a finite
 // number, except a path command letter or the name of a transform.
@@ -108,7 +110,8 @@ std::vector<std::pair<double, double>> polyline_points(const XmlElement& polylin
     const std::size_t end = text->find(' ', pos);
     const std::string pair = text->substr(pos, end == std::string::npos ? std::string::npos : end - pos);
     const std::size_t comma = pair.find(',');
-    if (comma != std::string::npos) points.emplace_back(std::stod(pair.substr(0, comma)), std::stod(pair.substr(comma + 1)));
+    if (comma != std::string::npos)
+      points.emplace_back(std::stod(pair.substr(0, comma)), std::stod(pair.substr(comma + 1)));
     if (end == std::string::npos) break;
     pos = end + 1;
   }
@@ -125,9 +128,7 @@ std::pair<double, double> number_pair(const XmlElement& element, const std::stri
   return {std::stod(text->substr(0, space)), std::stod(text->substr(space + 1))};
 }
 
-std::vector<std::string> report_lines_of(const std::string& dir) {
-  return report_lines(read_file(dir + "/OUT_M.xls"));
-}
+std::vector<std::string> report_lines_of(const std::string& dir) { return report_lines(read_file(dir + "/OUT_M.xls")); }
 
 void edit_report(const std::string& dir, const std::function<std::string(int, const std::string&)>& edit) {
   const std::vector<std::string> lines = report_lines_of(dir);

@@ -19,7 +19,8 @@ using test_support::split_cells;
 std::vector<int> spot_counts(const std::vector<std::string>& lines) {
   std::vector<int> counts;
   for (const auto& line : lines) {
-    if (line.find(reports::kSpotDiagramSuffix) != std::string::npos) counts.push_back(std::stoi(split_cells(line).back()));
+    if (line.find(reports::kSpotDiagramSuffix) != std::string::npos)
+      counts.push_back(std::stoi(split_cells(line).back()));
   }
   return counts;
 }

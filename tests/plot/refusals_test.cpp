@@ -71,7 +71,30 @@ TEST(Refusals, EmptyAndForeignReports) {
 
 TEST(Refusals, MissingReport) {
   ScratchDir dir;
-  expect_refusal(dir.path(), "cannot read the report");
+  expect_refusal(dir.path(), "cannot read the report \"OUT_M.xls\": No such file or directory");
+
+  // A folder in the report's place: the system's reason (it differs between
+  // systems) stands after the name.
+  ScratchDir other;
+  fs::create_directory(other.file("OUT_M.xls"));
+  const PlotRun run = run_lens_plot(other.path());
+  EXPECT_EQ(run.status, 1);
+  const std::string named = "cannot read the report \"OUT_M.xls\": ";
+  const std::size_t at = run.err.find(named);
+  ASSERT_NE(at, std::string::npos) << run.err;
+  EXPECT_NE(run.err[at + named.size()], ';') << run.err;
+}
+
+TEST(Refusals, PictureThatCannotBeWrittenNamesTheReason) {
+  ScratchDir dir;
+  ASSERT_EQ(prepare_example("triplet-fans", dir), 0);
+  fs::create_directory(dir.file("fans.svg"));
+  const PlotRun run = run_lens_plot(dir.path());
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.out, "");
+  const std::string expected = "lens-plot: " + dir.path() + ": cannot write \"fans.svg\": ";
+  EXPECT_EQ(run.err.rfind(expected, 0), 0u) << run.err;
+  EXPECT_GT(run.err.size(), expected.size() + 2) << "no reason given: " << run.err;
 }
 
 TEST(Refusals, TruncatedReports) {
@@ -119,7 +142,7 @@ TEST(Refusals, LayoutNeedsTheMatchingPrescription) {
   ScratchDir dir;
   ASSERT_EQ(prepare_example("triplet", dir), 0);
   fs::remove(dir.file("IN_FM.txt"));
-  expect_refusal(dir.path(), "cannot read the prescription");
+  expect_refusal(dir.path(), "cannot read the prescription \"IN_FM.txt\": No such file or directory");
 
   // A prescription with one surface fewer than the report's ray tables.
   ScratchDir other;
@@ -137,9 +160,9 @@ TEST(Refusals, WrongCalls) {
   const struct {
     std::string arguments;
     int status;
-    const char* err;
+    std::string err;
   } calls[] = {
-      {"\"" + dir.file("missing") + "\"", 2, "cannot enter"},
+      {"\"" + dir.file("missing") + "\"", 2, "cannot enter \"" + dir.file("missing") + "\": No such file or directory"},
       {"a b", 2, "unexpected argument"},
       {"--verbose", 2, "unexpected argument"},
       {"--help", 0, ""},
@@ -149,6 +172,9 @@ TEST(Refusals, WrongCalls) {
     const PlotRun run = run_lens_plot_with(call.arguments, dir.path());
     EXPECT_EQ(run.status, call.status);
     EXPECT_NE(run.err.find(call.err), std::string::npos) << run.err;
+    if (call.status != 0) {
+      EXPECT_EQ(run.err.rfind("lens-plot: ", 0), 0u) << run.err;
+    }
     if (call.status == 0) {
       EXPECT_NE(run.out.find("usage: lens-plot [DIR]"), std::string::npos);
     }

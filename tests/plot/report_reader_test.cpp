@@ -4,7 +4,8 @@
 
 #include <cmath>
 
-#include "plot/report_reader.h"
+#include "plot/read/report_kind.h"
+#include "plot/read/report_text.h"
 #include "reports/report_headings.h"
 
 namespace {
@@ -52,13 +53,60 @@ TEST(ReportReader, SplitsLinesAndCells) {
   EXPECT_EQ(split_report_cells(""), (std::vector<std::string>{""}));
 }
 
+TEST(ReportReader, MatchesHeadingsAroundTheirMiddle) {
+  const struct {
+    const char* line;
+    bool matches;
+    const char* middle;
+  } cases[] = {
+      {"<12>", true, "12"}, {"<x>", true, "x"}, {"<>", false, ""}, {"< 1>", false, ""},
+      {"<12", false, ""},   {"12>", false, ""}, {"", false, ""},   {"<<>>", true, "<>"},
+  };
+  for (const auto& c : cases) {
+    std::string middle;
+    EXPECT_EQ(heading_middle(c.line, "<", ">", middle), c.matches) << c.line;
+    if (c.matches) {
+      EXPECT_EQ(middle, c.middle) << c.line;
+    }
+  }
+}
+
+TEST(ReportReader, TheCursorNamesTheLineOfEachError) {
+  const std::vector<std::string> lines = {"a", "", "b"};
+  ReportCursor cursor(lines);
+  EXPECT_EQ(cursor.line_number(), 1);
+  cursor.expect("a", "the a");
+  EXPECT_FALSE(cursor.only_empty_lines_left());
+  try {
+    cursor.expect("x", "the x");
+    ADD_FAILURE() << "no error";
+  } catch (const ReportError& e) {
+    EXPECT_STREQ(e.what(), "line 2: expected the x");
+  }
+  EXPECT_EQ(cursor.take("the b"), "b");
+  EXPECT_TRUE(cursor.done());
+  EXPECT_TRUE(cursor.only_empty_lines_left());
+  try {
+    cursor.take("more");
+    ADD_FAILURE() << "no error";
+  } catch (const ReportError& e) {
+    EXPECT_STREQ(e.what(), "line 4: the report ends where more should follow");
+  }
+}
+
 TEST(ReportReader, ReadsEveryNumberFormOfTheReport) {
   const struct {
     const char* cell;
     double value;
   } finite[] = {
-      {"0.000000", 0.0},     {"-0.000000", 0.0},  {"  2.502771", 2.502771}, {"1.234560E-03", 1.23456e-3},
-      {"-8.003022E-04", -8.003022e-4}, {"0.01", 0.01}, {"-0.0591659", -0.0591659}, {"5", 5.0},
+      {"0.000000", 0.0},
+      {"-0.000000", 0.0},
+      {"  2.502771", 2.502771},
+      {"1.234560E-03", 1.23456e-3},
+      {"-8.003022E-04", -8.003022e-4},
+      {"0.01", 0.01},
+      {"-0.0591659", -0.0591659},
+      {"5", 5.0},
   };
   for (const auto& c : finite) {
     double v = 99.0;

@@ -42,8 +42,9 @@ TEST(XmlDocument, RefusesMalformedDocuments) {
 }
 
 TEST(XmlDocument, KeepsTreeAttributesAndText) {
-  const auto doc = parse_xml("<svg><g class=\"p\"><circle class=\"spot\" r=\"2\"/><circle class=\"other\"/></g>"
-                             "<text class=\"caption\">a &quot;b&quot;</text></svg>");
+  const auto doc = parse_xml(
+      "<svg><g class=\"p\"><circle class=\"spot\" r=\"2\"/><circle class=\"other\"/></g>"
+      "<text class=\"caption\">a &quot;b&quot;</text></svg>");
   ASSERT_TRUE(doc.ok()) << doc.error;
   EXPECT_EQ(doc.root->find_all("circle").size(), 2u);
   const auto spots = doc.root->find_all("circle", "spot");

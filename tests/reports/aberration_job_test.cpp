@@ -8,7 +8,7 @@
 
 #include "optics/optical_model.h"
 #include "optics/ray_trace.h"
-#include "optimise/linear_solver.h"
+#include "numerics/linear_solver.h"
 #include "reports/aberration_job.h"
 #include "reports/fan_fit.h"
 #include "reports/path_lengths.h"
@@ -112,7 +112,7 @@ Lines expected_coefficients(const std::vector<double>& ab, int nscan) {
   for (std::size_t k = 0; k < ab.size(); ++k) model.ABV[k] = ab[k];
   reports::fit_fan_polynomial(nscan);
   Lines lines;
-  for (int m = 0; m <= 6; ++m) lines.push_back(std::to_string(m) + kOrder + "\t" + cell("%E", optimise::linear_system.SOL[m + 1]));
+  for (int m = 0; m <= 6; ++m) lines.push_back(std::to_string(m) + kOrder + "\t" + cell("%E", numerics::linear_system.SOL[m + 1]));
   return lines;
 }
 

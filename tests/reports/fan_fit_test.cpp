@@ -3,21 +3,20 @@
 
 #include <cmath>
 #include <functional>
-#include <string>
 
 #include "optics/optical_model.h"
-#include "optimise/linear_solver.h"
+#include "numerics/linear_solver.h"
 #include "reports/fan_fit.h"
 
 namespace {
 
 using optics::model;
-using optimise::linear_system;
+using numerics::linear_system;
 
 // Fills ABV with value(t) at t = i / nscan and fits it.
 void fit(int nscan, const std::function<double(double)>& value) {
   optics::model = optics::OpticalModel{};
-  linear_system = optimise::LinearSystem{};
+  linear_system = numerics::LinearSystem{};
   for (int i = -nscan; i <= nscan; ++i) {
     model.ABV[i + nscan] = value(static_cast<double>(i) / static_cast<double>(nscan));
   }
@@ -64,7 +63,7 @@ TEST(FanFit, OddFanHasNoEvenCoefficients) {
 TEST(FanFit, NormalEquationsFromPowerSums) {
   const int nscan = 4;
   optics::model = optics::OpticalModel{};
-  linear_system = optimise::LinearSystem{};
+  linear_system = numerics::LinearSystem{};
   double a_sum = 0;
   double S[7] = {};
   for (int i = -nscan; i <= nscan; ++i) {

@@ -28,8 +28,10 @@ TEST_P(GoldenReport, MatchesByteForByte) {
   ScratchDir dir;
   copy_file((source / "IN_FM.txt").string(), dir.file("IN_FM.txt"));
   if (fs::exists(source / "IN_FM2.txt")) copy_file((source / "IN_FM2.txt").string(), dir.file("IN_FM2.txt"));
-  ASSERT_EQ(run_lens_run(dir.path()), 0);
-  if (fs::exists(source / "expected_NO_REPORT")) {
+  const bool no_report = fs::exists(source / "expected_NO_REPORT");
+  // lens-run says by its status whether it wrote a report (4: none).
+  ASSERT_EQ(run_lens_run(dir.path()), no_report ? 4 : 0);
+  if (no_report) {
     EXPECT_FALSE(file_exists(dir.file("OUT_M.xls")));
     return;
   }
@@ -48,6 +50,10 @@ TEST_P(GoldenReport, MatchesByteForByte) {
   }
   ADD_FAILURE() << "reports differ in line ends";
 }
+
+// The cases are part of the repository: an empty list is a broken checkout,
+// not a pass.
+TEST(GoldenReports, CasesArePresent) { EXPECT_GE(single_cases().size(), 20u); }
 
 INSTANTIATE_TEST_SUITE_P(Cases, GoldenReport, ::testing::ValuesIn(single_cases()),
                          [](const ::testing::TestParamInfo<std::string>& param_info) { return param_info.param; });

@@ -2,7 +2,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <string>
 
 #include "optics/optical_model.h"
 #include "optics/ray_trace.h"

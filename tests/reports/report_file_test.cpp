@@ -2,12 +2,17 @@
 // that cannot be created or written, and one report per run.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <cstring>
 #include <filesystem>
 
+#ifndef _WIN32
+#include <sys/resource.h>
+
+#include <csignal>
+#endif
+
 #include "optics/optical_model.h"
-#include "optimise/linear_solver.h"
+#include "numerics/linear_solver.h"
 #include "reports/aberration_job.h"
 #include "reports/ray_trace_job.h"
 #include "reports/report_file.h"
@@ -128,9 +133,9 @@ struct ModelState {
   double ZV[optics::kSurfaceCapacity];
   double OPL[optics::kSurfaceCapacity];
   double ABV[optics::kSurfaceCapacity];
-  double SOL[optimise::kSystemCapacity];
-  double B[optimise::kSystemCapacity];
-  double A7[optimise::kSystemCapacity];
+  double SOL[numerics::kSystemCapacity];
+  double B[numerics::kSystemCapacity];
+  double A7[numerics::kSystemCapacity];
 };
 
 ModelState capture_state() {
@@ -140,9 +145,9 @@ ModelState capture_state() {
   std::memcpy(s.ZV, optics::model.ZV, sizeof s.ZV);
   std::memcpy(s.OPL, optics::model.OPL, sizeof s.OPL);
   std::memcpy(s.ABV, optics::model.ABV, sizeof s.ABV);
-  std::memcpy(s.SOL, optimise::linear_system.SOL, sizeof s.SOL);
-  std::memcpy(s.B, optimise::linear_system.B, sizeof s.B);
-  std::memcpy(s.A7, optimise::linear_system.A[7], sizeof s.A7);
+  std::memcpy(s.SOL, numerics::linear_system.SOL, sizeof s.SOL);
+  std::memcpy(s.B, numerics::linear_system.B, sizeof s.B);
+  std::memcpy(s.A7, numerics::linear_system.A[7], sizeof s.A7);
   return s;
 }
 
@@ -218,16 +223,71 @@ TEST(ReportFile, AFolderInTheReportsPlaceIsLeftAsItWas) {
   EXPECT_EQ(entries, 1);
 }
 
-// A report whose writes fail (a full device) does not stop or change the
-// job, and the failure is told at most once, not once per piece.
-TEST(ReportFile, AReportThatCannotBeWrittenDoesNotStopTheJob) {
-  if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+// A link in the report's place is replaced by the report, never written
+// through: the device or file it names is not touched.
+TEST(ReportFile, ALinkInTheReportsPlaceIsReplacedNotFollowed) {
+#ifdef _WIN32
+  GTEST_SKIP() << "links need privileges on Windows";
+#else
   for (void (*job)() : {reports::run_ray_trace_job, reports::run_aberration_job}) {
-    const JobRun failed = expect_job_runs_without_report(
-        job, [](ScratchDir& dir) { fs::create_symlink("/dev/full", dir.file("OUT_M.xls")); });
-    EXPECT_LE(count_lines(failed.errors), 1) << failed.errors;
+    load_dispersive_singlet();
+    const JobRun plain = run_job(job);
+    load_dispersive_singlet();
+    ScratchDir dir;
+    dir.enter();
+    write_file(dir.file("outside.txt"), "outside");
+    fs::create_symlink(dir.file("outside.txt"), dir.file("OUT_M.xls"));
+    ::testing::internal::CaptureStderr();
+    job();
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+    EXPECT_FALSE(fs::is_symlink(dir.file("OUT_M.xls")));
+    EXPECT_EQ(read_file(dir.file("OUT_M.xls")), plain.report);
+    EXPECT_EQ(read_file(dir.file("outside.txt")), "outside");
+  }
+#endif
+}
+
+#ifndef _WIN32
+// The file size limit stands for a full disk: writes fail part way.
+class FileSizeLimit {
+ public:
+  FileSizeLimit() { getrlimit(RLIMIT_FSIZE, &saved_); }
+  ~FileSizeLimit() { restore(); }
+  void set(rlim_t bytes) {
+    handler_ = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = saved_;
+    small.rlim_cur = bytes;
+    active_ = setrlimit(RLIMIT_FSIZE, &small) == 0;
+  }
+  void restore() {
+    if (!active_) return;
+    setrlimit(RLIMIT_FSIZE, &saved_);
+    std::signal(SIGXFSZ, handler_);
+    active_ = false;
+  }
+
+ private:
+  rlimit saved_{};
+  void (*handler_)(int) = SIG_DFL;
+  bool active_ = false;
+};
+
+// A report whose writes fail does not stop or change the job; the previous
+// report stays as it was, and one line says why.
+TEST(ReportFile, AWriteErrorKeepsThePreviousReport) {
+  for (void (*job)() : {reports::run_ray_trace_job, reports::run_aberration_job}) {
+    FileSizeLimit limit;
+    const JobRun failed = expect_job_runs_without_report(job, [&](ScratchDir& dir) {
+      write_file(dir.file("OUT_M.xls"), "previous report");
+      limit.set(1000);
+    });
+    limit.restore();
+    EXPECT_EQ(failed.report, "previous report");
+    EXPECT_EQ(count_lines(failed.errors), 1) << failed.errors;
+    EXPECT_NE(failed.errors.find("cannot write \"OUT_M.xls\""), std::string::npos) << failed.errors;
   }
 }
+#endif
 
 // Through the real engine: the refused report still ends with the answer "2".
 TEST(ReportFile, TheEngineAnswersTwoWhenTheReportCannotBeCreated) {

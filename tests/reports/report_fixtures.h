@@ -11,7 +11,8 @@
 #include <vector>
 
 #include "optics/optical_model.h"
-#include "optimise/linear_solver.h"
+#include "numerics/linear_solver.h"
+#include "support/lens_fixture.h"
 #include "support/test_support.h"
 
 namespace report_fixtures {
@@ -27,30 +28,27 @@ struct Surface {
   double sy = 0;
 };
 
-constexpr int kSphere = 0;
-constexpr int kIdeal = 1;
+constexpr int kSphere = optics::kSphere;
+constexpr int kIdeal = optics::kIdealLens;
+
+// The system as the shared lens fixture describes it: one wavelength column
+// per entry of `waves` (weight 1), the index of each surface at every one.
+inline test_support::Lens as_lens(const std::vector<Surface>& surfaces, const std::vector<double>& waves) {
+  test_support::Lens lens;
+  lens.waves = waves;
+  lens.weights.assign(waves.size(), 1.0);
+  for (const Surface& s : surfaces) {
+    lens.surfaces.push_back({s.kind, s.curv, s.d, "", 0, std::vector<double>(waves.size(), s.index), s.sx, s.sy});
+  }
+  return lens;
+}
 
 // Clears the model and the linear system, then loads `surfaces` as surfaces
 // 0..n-1 and one wavelength column per entry of `waves` (weight 1).
 inline void load_system(const std::vector<Surface>& surfaces, const std::vector<double>& waves = {587.6}) {
   optics::model = optics::OpticalModel{};
-  optimise::linear_system = optimise::LinearSystem{};
-  optics::OpticalModel& m = optics::model;
-  m.NUMB = static_cast<int>(surfaces.size());
-  m.NWAVE = static_cast<int>(waves.size());
-  for (int k = 0; k < m.NUMB; ++k) {
-    const Surface& s = surfaces[k];
-    m.KIND[k] = s.kind;
-    m.CURV[k] = s.curv;
-    m.D[k] = s.d;
-    m.SX[k] = s.sx;
-    m.SY[k] = s.sy;
-    for (int w = 0; w < m.NWAVE; ++w) m.NTAB[w][k] = s.index;
-  }
-  for (int w = 0; w < m.NWAVE; ++w) {
-    m.WAVE[w] = waves[w];
-    m.WGT[w] = 1;
-  }
+  numerics::linear_system = numerics::LinearSystem{};
+  test_support::load_lens(as_lens(surfaces, waves));
 }
 
 inline void set_central_ray(double x, double y, double u, double v) {
@@ -128,23 +126,13 @@ struct Scan {
 
 inline test_support::Sheet prescription_sheet(int job, const std::vector<Surface>& surfaces,
                                               const std::vector<double>& waves, const Scan& scan) {
-  test_support::Sheet sheet;
-  sheet.set(0, 0, std::to_string(job));
-  sheet.set(2, 2, std::to_string(scan.mode)).set(2, 3, std::to_string(scan.nscan));
-  sheet.set(2, 4, scan.scanx).set(2, 5, scan.scanu);
-  sheet.set(2, 6, "0").set(2, 7, "0").set(2, 8, "0").set(2, 9, "0");
-  sheet.set(1, 12, std::to_string(surfaces.size())).set(1, 13, std::to_string(waves.size()));
-  for (std::size_t j = 0; j < waves.size(); ++j) {
-    sheet.set(8 + static_cast<int>(j), 15, waves[j]).set(8 + static_cast<int>(j), 16, "1");
-  }
-  for (std::size_t k = 0; k < surfaces.size(); ++k) {
-    const int row = 17 + static_cast<int>(k);
-    const Surface& s = surfaces[k];
-    sheet.set(0, row, std::to_string(k)).set(1, row, std::to_string(s.kind));
-    sheet.set(2, row, s.curv).set(3, row, s.d).set(4, row, s.sx).set(5, row, s.sy);
-    for (std::size_t j = 0; j < waves.size(); ++j) sheet.set(8 + static_cast<int>(j), row, s.index);
-  }
-  return sheet;
+  test_support::Lens lens = as_lens(surfaces, waves);
+  lens.job = job;
+  lens.scan_mode = scan.mode;
+  lens.nscan = scan.nscan;
+  lens.scanx = scan.scanx;
+  lens.scanu = scan.scanu;
+  return test_support::prescription_sheet(lens);
 }
 
 inline int count_lines(const std::string& text) {

@@ -22,7 +22,6 @@ Checked on the way:
 
 import argparse
 import math
-import os
 import re
 import shutil
 import subprocess
@@ -32,7 +31,9 @@ from pathlib import Path
 
 sys.dont_write_bytecode = True  # keep the source folder clean
 sys.path.insert(0, str(Path(__file__).resolve().parent))
+sys.path.insert(0, str(Path(__file__).resolve().parents[2] / 'tools'))
 import odf_sheet  # noqa: E402
+from lens_soffice import find_soffice, run_soffice  # noqa: E402
 
 # Cells of the prescription sheet (column, row).
 JOB = (0, 0)
@@ -88,10 +89,10 @@ CASES = [
     Case('job3', 3, {JOB: 3, U0: 0, **tags(6), spacing(6): 40}, settings={NITER: 5},
          example='triplet-spacings'),
     Case('job4', 4, {JOB: 4, NSCAN: 5, **tags()}, example='triplet-fans'),
-    Case('job5', 5, {JOB: 5, U0: 0, DI1: 4, DI2: 0, **tags(6), spacing(6): 43}, settings={NITER: 5},
-         example='triplet-search1'),
-    Case('job6', 6, {JOB: 6, U0: 0, DI1: 4, DI2: 6, **tags(6), spacing(6): 43},
-         settings={NITER: 5, NINNER: 1, NLINE: 1}, example='triplet-search2', combined=True),
+    Case('job5', 5, {JOB: 5, U0: 0, DI1: 4, DI2: 0, **tags(6), spacing(4): 4.55, spacing(6): 43},
+         settings={NITER: 5, NLINE: 5, DSTEP: 0.01}, example='triplet-search1'),
+    Case('job6', 6, {JOB: 6, U0: 0, DI1: 4, DI2: 6, **tags(6), spacing(4): 4.55, spacing(6): 43},
+         settings={NITER: 5, NINNER: 2, NLINE: 4, DSTEP: 0.01}, example='triplet-search2', combined=True),
     # A workbook as the designer keeps it: both sheets, saved by LibreOffice.
     Case('job2-saved-as-ods', 2, {JOB: 2, U0: 0, **tags(2, 6), curv(6): -0.055}, settings={},
          example='triplet-curvatures', combined=True, saved_as_ods=True),
@@ -289,11 +290,10 @@ def run(command, problems, what):
 
 def save_as_ods(workbook, work, problems):
     """Saves WORKBOOK as .ods beside it with LibreOffice, as a designer would."""
-    profile = (work / 'profile-save-as').resolve().as_uri()
-    env = dict(os.environ, LC_ALL='C.UTF-8')
-    subprocess.run([shutil.which('soffice'), '-env:UserInstallation=' + profile, '--headless',
-                    '--norestore', '--convert-to', 'ods', '--outdir', str(workbook.parent), str(workbook)],
-                   stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, env=env)
+    folder = work / 'save-as'
+    folder.mkdir(exist_ok=True)
+    run_soffice(find_soffice(), folder,
+                ['--convert-to', 'ods', '--outdir', str(workbook.parent.resolve()), str(workbook.resolve())])
     if not workbook.with_suffix('.ods').is_file():
         problems.append('LibreOffice did not save %s as .ods' % workbook.name)
 

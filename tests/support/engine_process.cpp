@@ -105,12 +105,17 @@ void EngineProcess::write_flag(const std::string& content) const {
   std::rename(temporary.c_str(), (dir_ + "/flag.txt").c_str());
 }
 
+void EngineProcess::send_signal(int signal_number) const {
+  if (pid_ > 0) kill(pid_, signal_number);
+}
+
 bool EngineProcess::running() {
   if (pid_ <= 0) return false;
   int status = 0;
   const pid_t done = waitpid(pid_, &status, WNOHANG);
   if (done == pid_) {
     status_ = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    signal_ = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
     pid_ = -1;
     return false;
   }

@@ -24,6 +24,12 @@ class EngineProcess {
   // Waits for the process to end; its exit status, or -1 after the timeout.
   int wait_for_exit(double timeout_seconds = 10);
   bool running();
+#ifndef _WIN32
+  // Sends a signal to the engine; after wait_for_exit, terminating_signal()
+  // is the signal that ended it, 0 when it exited.
+  void send_signal(int signal_number) const;
+  int terminating_signal() const { return signal_; }
+#endif
   const std::string& stderr_path() const { return stderr_path_; }
 
  private:
@@ -31,6 +37,7 @@ class EngineProcess {
   std::string stderr_path_;
   pid_t pid_ = -1;
   int status_ = -1;
+  int signal_ = 0;
 #ifdef _WIN32
   void* process_ = nullptr;  // the process handle while it is held
 #endif

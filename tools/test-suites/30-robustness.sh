@@ -5,10 +5,11 @@
 #   2. the reference cases that are one command each (tests/reference/),
 #   3. a few thousand generated hostile folders (robustness/),
 # each run in its own scratch folder, several at a time. A run passes when
-# lens-run exits 0 with no sanitizer report, prints nothing on standard
-# output, prints on standard error exactly the engine's lines for what it
-# corrected or refused, and leaves a report with the line and cell structure
-# of its job for the counts that were loaded.
+# lens-run exits 0 (4 where the sheets call for no report) with no sanitizer
+# report, prints nothing on standard output, prints on standard error
+# exactly its lines for what it corrected or refused, and leaves a report
+# with the line and cell structure of its job for the counts that were
+# loaded.
 #
 # LENS_ROBUSTNESS_COUNT (default 4000) and LENS_ROBUSTNESS_SEED (default
 # 20240601) choose the generated folders; sheet i has the seed SEED + i. A
@@ -56,10 +57,12 @@ cases=()
 for prescription in "$golden"/*/IN_FM.txt; do
   if [ -e "$prescription" ]; then cases+=("$(dirname "$prescription")"); fi
 done
-if [ "${#cases[@]}" -gt 0 ]; then
-  echo "robustness: reference cases"
-  "$tool" --replay "${cases[@]}" --jobs "$jobs" --work "$scratch" || failed=1
+if [ "${#cases[@]}" -eq 0 ]; then
+  echo "robustness: no reference cases in $golden" >&2
+  exit 1
 fi
+echo "robustness: reference cases"
+"$tool" --replay "${cases[@]}" --jobs "$jobs" --work "$scratch" || failed=1
 
 echo "robustness: $count generated folders from seed $seed"
 "$tool" --seed "$seed" --count "$count" --jobs "$jobs" --work "$scratch" --failures "$build/robustness-failures" ||

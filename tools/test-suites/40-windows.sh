@@ -130,7 +130,8 @@ self_contained() {
 same_reports() {
   local bad=0 count=0 pictures=0 case_dir name linux_dir windows_dir picture other
   local cases=("$root"/examples/*/)
-  [ -d "$golden" ] && cases+=("$golden"/*/) || echo "no reference cases at $golden; examples only"
+  [ -d "$golden" ] || { echo "no reference cases at $golden" >&2; return 1; }
+  cases+=("$golden"/*/)
   for case_dir in "${cases[@]}"; do
     [ -f "$case_dir/IN_FM.txt" ] || continue
     name=$(basename "$(dirname "$case_dir")")-$(basename "$case_dir")
@@ -140,9 +141,16 @@ same_reports() {
     for sheet in IN_FM.txt IN_FM2.txt; do
       [ -f "$case_dir/$sheet" ] && cp "$case_dir/$sheet" "$linux_dir/" && cp "$case_dir/$sheet" "$windows_dir/"
     done
-    "$linux_build/lens-run" "$linux_dir" 2>"$linux_dir.stderr" || { echo "$name: lens-run failed" >&2; bad=1; }
-    "$wine" "$windows_build/lens-run.exe" "$windows_dir" </dev/null 2>"$windows_dir.stderr" ||
-      { echo "$name: lens-run.exe failed" >&2; bad=1; }
+    # lens-run exits 4 when the case writes no report (a job outside 1..6):
+    # both builds must say the same.
+    local linux_status=0 windows_status=0
+    "$linux_build/lens-run" "$linux_dir" 2>"$linux_dir.stderr" || linux_status=$?
+    "$wine" "$windows_build/lens-run.exe" "$windows_dir" </dev/null 2>"$windows_dir.stderr" || windows_status=$?
+    case "$linux_status" in 0 | 4) ;; *) echo "$name: lens-run failed ($linux_status)" >&2; bad=1 ;; esac
+    if [ "$windows_status" != "$linux_status" ]; then
+      echo "$name: lens-run.exe exits $windows_status, lens-run $linux_status" >&2
+      bad=1
+    fi
     count=$((count + 1))
     if [ -e "$linux_dir/OUT_M.xls" ] || [ -e "$windows_dir/OUT_M.xls" ]; then
       if ! cmp "$linux_dir/OUT_M.xls" "$windows_dir/OUT_M.xls"; then
@@ -154,8 +162,16 @@ same_reports() {
       fi
     fi
     if $plot && [ -e "$linux_dir/OUT_M.xls" ] && [ -s "$linux_dir/OUT_M.xls" ]; then
-      "$linux_build/lens-plot" "$linux_dir" >/dev/null 2>&1 || true
-      "$wine" "$windows_build/lens-plot.exe" "$windows_dir" </dev/null >/dev/null 2>&1 || true
+      # Every case with a report is one lens-plot draws: a failure of either
+      # build is a failure of the suite, with its message.
+      if ! "$linux_build/lens-plot" "$linux_dir" >/dev/null 2>"$linux_dir.plot-stderr"; then
+        echo "$name: lens-plot failed: $(cat "$linux_dir.plot-stderr")" >&2
+        bad=1
+      fi
+      if ! "$wine" "$windows_build/lens-plot.exe" "$windows_dir" </dev/null >/dev/null 2>"$windows_dir.plot-stderr"; then
+        echo "$name: lens-plot.exe failed: $(tr -d '\r' <"$windows_dir.plot-stderr")" >&2
+        bad=1
+      fi
       for picture in "$linux_dir"/*.svg "$windows_dir"/*.svg; do
         [ -e "$picture" ] || continue
         other="$linux_dir/$(basename "$picture")"

@@ -1,0 +1,39 @@
+// What both fuzz targets share: the scratch folder they work in, the split of
+// one input into the two sheets, and failures reported so that libFuzzer
+// keeps the input that caused them.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace fuzz {
+
+// Makes a fresh folder under $TMPDIR (or /tmp) and enters it. Every file in
+// it and the folder itself are removed when the target exits normally; a run
+// that dies leaves them for inspection, so the fuzz suite points TMPDIR at a
+// folder of its own that it removes. Corpus and artifact paths given to the
+// target must therefore be absolute.
+void enter_scratch_folder(const char* target);
+
+// Removes every file the last input left in the scratch folder.
+void clear_scratch_folder();
+
+// One input is split at its first form feed: the bytes before it are the
+// prescription, the bytes after it the settings; without a form feed both
+// sheets are the whole input.
+struct SplitInput {
+  const std::uint8_t* prescription;
+  std::size_t prescription_size;
+  const std::uint8_t* settings;
+  std::size_t settings_size;
+};
+SplitInput split_input(const std::uint8_t* data, std::size_t size);
+
+// Writes `size` bytes to a new file `name` in the scratch folder.
+void write_whole_file(const char* name, const std::uint8_t* data, std::size_t size);
+
+// Reported through the sanitizers' own channel, which libFuzzer keeps open
+// when -close_fd_mask=2 silences the engine's lines on standard error.
+[[noreturn]] void fail(const char* what);
+
+}  // namespace fuzz

@@ -1,0 +1,162 @@
+// Fuzzes the six jobs on small sheets: the trace, the ray-trace and
+// aberration reports, the fan fit, the linear solver and the optimisers.
+//
+// One input is split into the two sheets as for fuzz_input_loaders. Each
+// sheet is read into a cell grid, its counts are bounded so that one input
+// runs in milliseconds, and it is saved again as tab-separated text; every
+// other cell keeps the fuzzed text, so the values the jobs see are whatever
+// the loaders make of it (not-a-number, infinities, huge and negative
+// counts below the bounds, variables and pick-ups anywhere). The model starts
+// zero for every input, as in a fresh engine, and the job runs exactly as on
+// command "1".
+//
+// Besides the sanitizers it checks that a job the prescription names leaves
+// a whole report (every line ending in CR LF), that no other JOB leaves one,
+// and that the optimisation jobs write the same report, byte for byte, on
+// the plain path, with the derivative traces' prefix reuse, and with that on
+// two threads.
+//
+// Run it with absolute corpus and artifact paths: it works in a scratch
+// folder of its own.
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+#include "control/job_dispatch.h"
+#include "fuzz/fuzz_support.h"
+#include "input/cell_grid.h"
+#include "input/cell_values.h"
+#include "input/prescription_loader.h"
+#include "input/settings_loader.h"
+#include "optics/optical_model.h"
+#include "optimise/step_acceleration.h"
+#include "reports/report_file.h"
+
+namespace {
+
+using fuzz::fail;
+
+// Upper bounds of the counts, cell by cell: with them the longest job (two
+// spacings searched, 2 x 25 merit evaluations of up to 2 curvature steps)
+// traces a few ten thousand surfaces.
+struct CountBound {
+  int column;
+  int row;
+  int most;
+};
+constexpr CountBound kPrescriptionBounds[] = {
+    {2, 3, 4},   // NSCAN
+    {1, 12, 6},  // NUMB
+    {1, 13, 2},  // NWAVE
+};
+constexpr CountBound kSettingsBounds[] = {
+    {2, 2, 3},  // NITER
+    {2, 4, 4},  // NRAY
+    {2, 7, 2},  // NINNER
+    {2, 8, 1},  // NLINE
+};
+
+// The sheet as a spreadsheet would save the grid: rows up to the last that
+// holds text, each up to its last non-empty cell, CR LF line ends.
+std::string saved_sheet(const input::CellGrid& grid) {
+  std::string text;
+  std::string pending_rows;
+  for (int r = 0; r < grid.rows; ++r) {
+    int last = -1;
+    for (int c = 0; c < grid.columns; ++c) {
+      if (grid.cell(c, r)[0] != '\0') last = c;
+    }
+    for (int c = 0; c <= last; ++c) {
+      if (c > 0) pending_rows += '\t';
+      pending_rows += grid.cell(c, r);
+    }
+    pending_rows += "\r\n";
+    if (last >= 0) {
+      text += pending_rows;
+      pending_rows.clear();
+    }
+  }
+  return text;
+}
+
+template <std::size_t N>
+void write_bounded_sheet(const char* name, int columns, int rows, int width, const CountBound (&bounds)[N],
+                         const std::uint8_t* data, std::size_t size) {
+  static input::CellGrid grid;
+  input::clear_cell_grid(grid, columns, rows, width);
+  input::CellGridTokenizer tokenizer(grid);
+  tokenizer.feed(data, static_cast<long>(size));
+  tokenizer.finish();
+  for (const CountBound& bound : bounds) {
+    char* cell = grid.cells[bound.column][bound.row];
+    if (input::cell_integer(cell) > bound.most) std::snprintf(cell, static_cast<std::size_t>(width), "%d", bound.most);
+  }
+  const std::string text = saved_sheet(grid);
+  fuzz::write_whole_file(name, reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
+}
+
+std::string report_bytes() {
+  std::string bytes;
+  std::FILE* file = std::fopen(reports::kReportFile, "rb");
+  if (file == nullptr) return "(none)";
+  char buffer[65536];
+  std::size_t count;
+  while ((count = std::fread(buffer, 1, sizeof buffer, file)) > 0) bytes.append(buffer, count);
+  std::fclose(file);
+  return bytes;
+}
+
+bool is_optimisation_job(int job) { return job == 2 || job == 3 || job == 5 || job == 6; }
+
+// One command "1" from a zero model; the report it leaves.
+std::string run_job(bool prefix_reuse, int threads) {
+  optics::model = optics::OpticalModel{};
+  optimise::step_acceleration.prefix_reuse = prefix_reuse;
+  optimise::step_acceleration.threads = threads;
+  std::remove(reports::kReportFile);
+  control::run_requested_job();
+  return report_bytes();
+}
+
+void check_whole_report(const std::string& report, int job) {
+  const bool names_a_job = control::job_for(job) != nullptr;
+  if (!names_a_job) {
+    if (report != "(none)") fail("a report was written for a JOB outside 1 to 6");
+    return;
+  }
+  if (report == "(none)") fail("a job left no report");
+  for (std::size_t i = 0; i < report.size(); ++i) {
+    if (report[i] == '\n' && (i == 0 || report[i - 1] != '\r')) fail("a report line does not end in CR LF");
+  }
+  if (!report.empty() && report.back() != '\n') fail("the report ends inside a line");
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  fuzz::enter_scratch_folder("fuzz_job_runs");
+  // Every step of these small sheets on all its workers, so that the
+  // threaded path runs at all.
+  optimise::step_acceleration.surfaces_per_worker = 1;
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const fuzz::SplitInput sheets = fuzz::split_input(data, size);
+  write_bounded_sheet(input::kPrescriptionFile, input::kPrescriptionColumns, input::kPrescriptionRows,
+                      input::kPrescriptionCellWidth, kPrescriptionBounds, sheets.prescription,
+                      sheets.prescription_size);
+  write_bounded_sheet(input::kSettingsFile, input::kSettingsColumns, input::kSettingsRows, input::kSettingsCellWidth,
+                      kSettingsBounds, sheets.settings, sheets.settings_size);
+
+  const std::string plain = run_job(false, 1);
+  const int job = optics::model.JOB;
+  check_whole_report(plain, job);
+  if (is_optimisation_job(job)) {
+    if (run_job(true, 1) != plain) fail("prefix reuse changed the report of an optimisation job");
+    if (run_job(true, 2) != plain) fail("two threads changed the report of an optimisation job");
+  }
+  fuzz::clear_scratch_folder();
+  return 0;
+}

@@ -1,0 +1,43 @@
+// Reads the number cells of a loaded sheet and says which of them do not read
+// as they look.
+//
+// The values are exactly those of CellGrid::integer and CellGrid::real; a
+// cell whose text is not blank and not wholly a number (see cell_values.h)
+// also gets one line on standard error naming the file, the cell as the
+// spreadsheet names it and as (column, row), its text and the value read:
+//   "IN_FM.txt" cell C5 (2,4) holds "1,5", not wholly a number (a decimal
+//   comma); it reads as 1
+// At most kShownCells such lines per sheet; finish() adds one line with the
+// count of the rest.
+#pragma once
+
+#include <cstddef>
+
+#include "input/cell_grid.h"
+
+namespace input {
+
+constexpr int kShownCells = 20;
+
+class NumberReader {
+ public:
+  NumberReader(const CellGrid& grid, const char* file_name) : grid_(grid), file_name_(file_name) {}
+
+  int integer(int column, int row);
+  double real(int column, int row);
+  // The line for the cells beyond the first kShownCells, when there are any.
+  void finish();
+
+ private:
+  void warn(int column, int row, const char* value, bool whole_number_cell);
+
+  const CellGrid& grid_;
+  const char* file_name_;
+  int not_plain_ = 0;
+};
+
+// The spreadsheet's name of cell (column, row): (0,0) is "A1", (2,4) "C5",
+// (27,116) "AB117". `name` needs room for 16 bytes.
+void spreadsheet_cell_name(int column, int row, char* name, std::size_t size);
+
+}  // namespace input

@@ -1,0 +1,22 @@
+// lens-info: the first-order data of the prescription in a folder.
+#pragma once
+
+#include <cstdio>
+#include <string>
+
+namespace paraxial {
+
+// Exit statuses.
+constexpr int kInfoPrinted = 0;
+constexpr int kInfoRefused = 1;    // no readable prescription with surfaces and wavelengths
+constexpr int kInfoWrongCall = 2;  // unknown option, or DIR cannot be entered
+
+// The whole tool: arguments as main gets them; prints to `out`, messages
+// (each prefixed "lens-info: ") to `err`.
+int run_lens_info(int argc, char** argv, std::FILE* out, std::FILE* err);
+
+// The table for the prescription now in the engine's model, with the label
+// (column 6) and the glass (column 28) of each surface from the grid.
+void print_first_order(std::FILE* out, bool tsv);
+
+}  // namespace paraxial

@@ -1,0 +1,160 @@
+#include "plot/draw/surface_drawing.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "optics/surface_kinds.h"
+#include "plot/draw/picture_numbers.h"
+
+namespace plot {
+
+namespace {
+
+using optics::SurfaceKind;
+
+SurfaceKind kind_of(const SurfaceSketch& s) { return optics::surface_kind(s.kind); }
+
+// Points along each arc, enough for a smooth curve at any scale of the picture.
+constexpr int kArcSamples = 48;
+
+// Sag of a sphere of curvature c at lateral offset d from its vertex; NaN
+// past the sphere's rim.
+double sag(double c, double d) {
+  const double arg = 1.0 - c * c * d * d;
+  if (arg < 0.0) return std::nan("");
+  return c * d * d / (1.0 + std::sqrt(arg));
+}
+
+std::vector<Point> arc(const SurfaceSketch& s, double h, double direction) {
+  std::vector<Point> points;
+  for (int i = 0; i <= kArcSamples; ++i) {
+    const double x = -h + 2.0 * h * i / kArcSamples;
+    const double d = sag(s.curvature, x - s.sx);
+    if (std::isfinite(d)) points.push_back({s.vertex_z + direction * d, x});
+  }
+  return points;
+}
+
+Attributes with_class(const char* name, const Attributes& attributes) {
+  Attributes a = {{"class", name}};
+  a.insert(a.end(), attributes.begin(), attributes.end());
+  return a;
+}
+
+// Two arrowheads on the line from `low` to `high` (pixels, `high` above):
+// pointing out for a converging lens, in for a diverging one.
+std::string double_arrow_heads(Point low, Point high, double focal_length) {
+  const double tip = 9.0 * (focal_length >= 0.0 ? 1.0 : -1.0);
+  auto head = [](Point at, double dy) {
+    return "M " + svg_number(at.x - 6) + " " + svg_number(at.y + dy) + " L " + svg_number(at.x) + " " +
+           svg_number(at.y) + " L " + svg_number(at.x + 6) + " " + svg_number(at.y + dy);
+  };
+  return head(high, tip) + " " + head(low, -tip);
+}
+
+// A thin dark line: a refracting sphere, plane or tilted plane.
+SurfaceMark draw_refracting(SvgWriter& svg, const std::vector<Point>& outline, const Attributes& attributes) {
+  svg.polyline(outline, Paint{"#37474f", "none", 1.4, "", 1.0}, with_class("surface", attributes));
+  return SurfaceMark::Plain;
+}
+
+// A thick arc, with a dashed copy where the unfolded trace goes on.
+SurfaceMark draw_mirror(SvgWriter& svg, const std::vector<Point>& outline, const std::vector<Point>& mirrored,
+                        const Attributes& attributes) {
+  svg.polyline(outline, Paint{"#212121", "none", 3.5, "", 1.0}, with_class("mirror", attributes));
+  if (!mirrored.empty()) {
+    svg.polyline(mirrored, Paint{"#757575", "none", 1.0, "4 3", 1.0}, with_class("mirror-image", attributes));
+  }
+  return SurfaceMark::Mirror;
+}
+
+// A double arrow, with its focal length above it.
+SurfaceMark draw_ideal_lens(SvgWriter& svg, const SurfaceSketch& s, const std::vector<Point>& outline,
+                            const Attributes& attributes, SurfaceLabel& label) {
+  const Point low = outline.front();
+  const Point high = outline.back();
+  const Paint green{"#2e7d32", "none", 2.0, "", 1.0};
+  svg.open_group(with_class("ideal-lens", attributes));
+  svg.line(low, high, green);
+  svg.path(double_arrow_heads(low, high, s.spacing_before), green);
+  svg.close_group();
+  label.text = "f = " + format_number("%.4g", s.spacing_before);
+  label.at = {high.x, high.y - 8};
+  label.style.size = 10;
+  label.style.fill = "#2e7d32";
+  label.style.anchor = Anchor::Middle;
+  return SurfaceMark::IdealLens;
+}
+
+}  // namespace
+
+bool reflects_at(const SurfaceSketch& s, std::size_t w) {
+  return kind_of(s) == SurfaceKind::Sphere && w < s.index_after.size() && s.index_after[w] < 0.0;
+}
+
+bool reflects(const SurfaceSketch& s) {
+  for (std::size_t w = 0; w < s.index_after.size(); ++w) {
+    if (reflects_at(s, w)) return true;
+  }
+  return false;
+}
+
+std::vector<Point> surface_outline(const SurfaceSketch& s, double h) {
+  switch (kind_of(s)) {
+    case SurfaceKind::TiltedPlane: return {{s.vertex_z - s.sx * h, -h}, {s.vertex_z + s.sx * h, h}};
+    case SurfaceKind::IdealLens: return {{s.vertex_z, -h}, {s.vertex_z, h}};
+    case SurfaceKind::Sphere:
+      if (s.curvature == 0.0) return {{s.vertex_z, -h}, {s.vertex_z, h}};
+      return arc(s, h, 1.0);
+  }
+  return {};
+}
+
+std::vector<Point> mirrored_outline(const SurfaceSketch& s, double h) {
+  if (!reflects(s) || s.curvature == 0.0) return {};
+  return arc(s, h, -1.0);
+}
+
+double height_limit(const SurfaceSketch& s) {
+  switch (kind_of(s)) {
+    case SurfaceKind::Sphere:
+      if (s.curvature == 0.0) return INFINITY;
+      return std::max(0.0, 1.0 / std::fabs(s.curvature) - std::fabs(s.sx));
+    case SurfaceKind::IdealLens: return INFINITY;
+    case SurfaceKind::TiltedPlane: return INFINITY;
+  }
+  return INFINITY;
+}
+
+double least_height_fraction(const SurfaceSketch& s) {
+  switch (kind_of(s)) {
+    case SurfaceKind::Sphere: return 0.15;
+    case SurfaceKind::IdealLens: return 0.5;
+    case SurfaceKind::TiltedPlane: return 0.15;
+  }
+  return 0.15;
+}
+
+bool can_face_glass(const SurfaceSketch& s) {
+  switch (kind_of(s)) {
+    case SurfaceKind::Sphere: return true;
+    case SurfaceKind::IdealLens: return false;
+    case SurfaceKind::TiltedPlane: return true;
+  }
+  return true;
+}
+
+SurfaceMark draw_surface(SvgWriter& svg, const SurfaceSketch& s, const std::vector<Point>& outline,
+                         const std::vector<Point>& mirrored, const Attributes& attributes, SurfaceLabel& label) {
+  label = SurfaceLabel{};
+  switch (kind_of(s)) {
+    case SurfaceKind::IdealLens: return draw_ideal_lens(svg, s, outline, attributes, label);
+    case SurfaceKind::Sphere:
+      if (reflects(s)) return draw_mirror(svg, outline, mirrored, attributes);
+      return draw_refracting(svg, outline, attributes);
+    case SurfaceKind::TiltedPlane: return draw_refracting(svg, outline, attributes);
+  }
+  return SurfaceMark::Plain;
+}
+
+}  // namespace plot

@@ -1,0 +1,317 @@
+// The folder shared with the front end: one engine per folder, an answer that
+// cannot be written does not make a command run again, entries that are not
+// regular files are refused without blocking or replaced (never written
+// through), and lens-run's exit status says whether it wrote a report.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <thread>
+
+#ifndef _WIN32
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#endif
+#ifdef __linux__
+#include <sys/mount.h>
+#endif
+
+#include "control/control_fixtures.h"
+#include "support/engine_process.h"
+#include "support/test_support.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace test_support;
+
+const char kPrevious[] = "previous report";
+
+std::string text_of(const std::string& path) { return file_exists(path) ? read_file(path) : ""; }
+
+std::size_t count_of(const std::string& text, const std::string& part) {
+  std::size_t count = 0;
+  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
+  return count;
+}
+
+bool is_ray_trace_report(const std::string& report) {
+  return report.rfind(
+             "\x94\x67\x92\xB7"
+             "1",
+             0) == 0;
+}
+
+// lens-run on `dir`; its status, with its standard error in `errors`.
+int lens_run(const ScratchDir& dir, std::string& errors) {
+  const std::string err = dir.path() + ".run-err";
+  const int status = run_program(LENS_RUN_PATH, "\"" + dir.path() + "\"", dir.path() + ".run-out", err);
+  errors = text_of(err);
+  remove_path(err);
+  remove_path(dir.path() + ".run-out");
+  return status;
+}
+
+TEST(OneEnginePerFolder, ASecondEngineAndLensRunAreRefusedAtOnce) {
+  ScratchDir dir;
+  control_test::write_one_plane_prescription(dir.file("IN_FM.txt"), 1);
+  write_file(dir.file("OUT_M.xls"), kPrevious);
+  EngineProcess first(dir.path());
+  ASSERT_TRUE(first.wait_for_flag("0"));
+
+  // The same folder reached by a folder argument: refused, status 3.
+  const int status = run_program(LENS_ENGINE_PATH, "\"" + dir.path() + "\"", dir.path() + ".out", dir.path() + ".err");
+  const std::string errors = text_of(dir.path() + ".err");
+  remove_path(dir.path() + ".out");
+  remove_path(dir.path() + ".err");
+  EXPECT_EQ(status, 3) << errors;
+  EXPECT_NE(errors.find("lens-engine: the folder \""), std::string::npos) << errors;
+  EXPECT_NE(errors.find(fs::path(dir.path()).filename().string() + "\" is served by another"), std::string::npos)
+      << errors;
+  EXPECT_EQ(first.read_flag(), "0");  // the second one wrote nothing
+
+  std::string run_errors;
+  EXPECT_EQ(lens_run(dir, run_errors), 3) << run_errors;
+  EXPECT_NE(run_errors.find("lens-run: the folder"), std::string::npos) << run_errors;
+  EXPECT_EQ(read_file(dir.file("OUT_M.xls")), kPrevious);
+
+  // The first engine is not disturbed, and the folder is free after it.
+  first.write_flag("1");
+  ASSERT_TRUE(first.wait_for_flag("2"));
+  first.write_flag("Z");
+  EXPECT_EQ(first.wait_for_exit(), 0);
+  EXPECT_EQ(lens_run(dir, run_errors), 0) << run_errors;
+}
+
+// The engine cannot write the flag ("flag.txt.lens-tmp" is taken by a
+// folder, as in a folder it may not write in, even for an administrator): a
+// "1" left from before the start is not served, and a new "1" is served
+// once, not again at every poll; each failure is told once.
+TEST(UnwritableFlag, ACommandRunsOnceUntilTheFlagChanges) {
+  ScratchDir dir;
+  control_test::write_one_plane_prescription(dir.file("IN_FM.txt"), 1);
+  write_file(dir.file("flag.txt"), "1");
+  fs::create_directory(dir.file("flag.txt.lens-tmp"));
+  EngineProcess engine(dir.path());
+
+  ASSERT_TRUE(control_test::wait_until(
+      [&] { return text_of(engine.stderr_path()).find("cannot write \"0\"") != std::string::npos; }));
+  std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+  EXPECT_FALSE(file_exists(dir.file("OUT_M.xls"))) << "the request from before the start was served";
+
+  engine.write_flag("1");  // the front end can still replace it
+  ASSERT_TRUE(control_test::wait_until([&] { return file_exists(dir.file("OUT_M.xls")); }));
+  EXPECT_TRUE(is_ray_trace_report(read_file(dir.file("OUT_M.xls"))));
+  remove_path(dir.file("OUT_M.xls"));
+  std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+  EXPECT_FALSE(file_exists(dir.file("OUT_M.xls"))) << "the same request ran again";
+  const std::string errors = text_of(engine.stderr_path());
+  EXPECT_EQ(count_of(errors, "cannot write \"0\""), 1u) << errors;
+  EXPECT_EQ(count_of(errors, "cannot write \"2\""), 1u) << errors;
+
+  remove_path(dir.file("flag.txt.lens-tmp"));
+  engine.write_flag("Z");
+  EXPECT_EQ(engine.wait_for_exit(), 0);
+}
+
+#ifndef _WIN32
+
+// What stands in the place of a file the engine writes is replaced by the
+// rename; whatever a link pointed to stays untouched.
+struct WrittenEntry {
+  const char* name;
+  const char* file;  // "flag.txt" or "OUT_M.xls"
+  std::function<void(const ScratchDir&)> make;
+};
+
+void PrintTo(const WrittenEntry& entry, std::ostream* out) { *out << entry.name; }
+
+void link_outside(const ScratchDir& d, const char* file) {
+  write_file(d.path() + ".outside", "outside");
+  fs::create_symlink(d.path() + ".outside", d.file(file));
+}
+
+class WrittenEntries : public ::testing::TestWithParam<WrittenEntry> {};
+
+TEST_P(WrittenEntries, AreReplacedNotWrittenThrough) {
+  const WrittenEntry& entry = GetParam();
+  ScratchDir dir;
+  control_test::write_one_plane_prescription(dir.file("IN_FM.txt"), 1);
+  entry.make(dir);
+  EngineProcess engine(dir.path());
+  // Reading a FIFO would block this test, not the engine: wait for the
+  // engine's "0" to replace it first.
+  control_test::wait_until([&] { return fs::is_regular_file(fs::symlink_status(dir.file("flag.txt"))); });
+  ASSERT_TRUE(engine.wait_for_flag("0"));
+  engine.write_flag("1");
+  ASSERT_TRUE(engine.wait_for_flag("2"));
+  EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(dir.file(entry.file))));
+  EXPECT_TRUE(is_ray_trace_report(read_file(dir.file("OUT_M.xls"))));
+  if (file_exists(dir.path() + ".outside")) {
+    EXPECT_EQ(read_file(dir.path() + ".outside"), "outside");
+    remove_path(dir.path() + ".outside");
+  }
+  engine.write_flag("Z");
+  EXPECT_EQ(engine.wait_for_exit(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Folder, WrittenEntries,
+    ::testing::Values(
+        WrittenEntry{"FlagLinkedOutside", "flag.txt", [](const ScratchDir& d) { link_outside(d, "flag.txt"); }},
+        WrittenEntry{"FlagIsAFifo", "flag.txt",
+                     [](const ScratchDir& d) { ASSERT_EQ(mkfifo(d.file("flag.txt").c_str(), 0644), 0); }},
+        WrittenEntry{"ReportLinkedOutside", "OUT_M.xls", [](const ScratchDir& d) { link_outside(d, "OUT_M.xls"); }},
+        WrittenEntry{"ReportLinkedToDevice", "OUT_M.xls",
+                     [](const ScratchDir& d) { fs::create_symlink("/dev/null", d.file("OUT_M.xls")); }},
+        WrittenEntry{"ReportIsAFifo", "OUT_M.xls",
+                     [](const ScratchDir& d) { ASSERT_EQ(mkfifo(d.file("OUT_M.xls").c_str(), 0644), 0); }}),
+    [](const ::testing::TestParamInfo<WrittenEntry>& info) { return std::string(info.param.name); });
+
+// An input that is not a regular file is refused with one line, without
+// waiting on it; the job reads an empty sheet in its place.
+struct ReadEntry {
+  const char* name;
+  const char* file;
+  std::function<void(const std::string&)> make;  // at this path
+};
+
+void PrintTo(const ReadEntry& entry, std::ostream* out) { *out << entry.name; }
+
+class ReadEntries : public ::testing::TestWithParam<ReadEntry> {};
+
+TEST_P(ReadEntries, AreRefusedWithoutBlocking) {
+  const ReadEntry& entry = GetParam();
+  ScratchDir dir;
+  control_test::write_search_sheets(dir, {2, 0, 0, 0});
+  remove_path(dir.file(entry.file));
+  entry.make(dir.file(entry.file));
+  write_file(dir.file("OUT_M.xls"), kPrevious);
+
+  std::string errors;
+  const bool prescription = std::string(entry.file) == "IN_FM.txt";
+  // Without a prescription no job runs (status 4); without settings job 2
+  // writes its heading and column header (status 0).
+  EXPECT_EQ(lens_run(dir, errors), prescription ? 4 : 0) << errors;
+  EXPECT_NE(errors.find(std::string("lens-run: cannot open \"") + entry.file + "\""), std::string::npos) << errors;
+  EXPECT_NE(errors.find("not a regular file"), std::string::npos) << errors;
+  if (prescription) {
+    EXPECT_EQ(read_file(dir.file("OUT_M.xls")), kPrevious);
+  } else {
+    EXPECT_EQ(report_lines(read_file(dir.file("OUT_M.xls"))).size(), 2u);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Folder, ReadEntries,
+    ::testing::Values(ReadEntry{"PrescriptionIsAFifo", "IN_FM.txt",
+                                [](const std::string& p) { ASSERT_EQ(mkfifo(p.c_str(), 0644), 0); }},
+                      ReadEntry{"PrescriptionLinkedToDevZero", "IN_FM.txt",
+                                [](const std::string& p) { fs::create_symlink("/dev/zero", p); }},
+                      ReadEntry{"SettingsIsAFifo", "IN_FM2.txt",
+                                [](const std::string& p) { ASSERT_EQ(mkfifo(p.c_str(), 0644), 0); }},
+                      ReadEntry{"SettingsLinkedToDevZero", "IN_FM2.txt",
+                                [](const std::string& p) { fs::create_symlink("/dev/zero", p); }}),
+    [](const ::testing::TestParamInfo<ReadEntry>& info) { return std::string(info.param.name); });
+
+#endif
+
+#ifdef __linux__
+// A full disk: a tmpfs of 64 KiB mounted on a scratch folder takes the start
+// of a report of a few megabytes, then refuses. The previous report stays
+// whole, no temporary is left, and lens-run says why and exits 4.
+class SmallTmpfs {
+ public:
+  explicit SmallTmpfs(const std::string& path) : path_(path) {
+    mounted_ = geteuid() == 0 && mount("tmpfs", path.c_str(), "tmpfs", 0, "size=64k") == 0;
+    if (!mounted_) why_ = geteuid() != 0 ? "needs root" : std::strerror(errno);
+  }
+  ~SmallTmpfs() {
+    if (mounted_) umount2(path_.c_str(), MNT_DETACH);
+  }
+  bool mounted() const { return mounted_; }
+  const std::string& why() const { return why_; }
+
+ private:
+  std::string path_;
+  bool mounted_ = false;
+  std::string why_;
+};
+
+TEST(FullDisk, KeepsThePreviousReportWholeAndSaysWhy) {
+  ScratchDir dir;
+  SmallTmpfs disk(dir.path());
+  if (!disk.mounted()) GTEST_SKIP() << "cannot mount a small tmpfs: " << disk.why();
+  Lens lens = control_test::one_plane_lens(1);  // about 31,000 spot rows
+  lens.nscan = 100;
+  save_prescription(dir, lens);
+  const std::string previous(20000, 'p');
+  write_file(dir.file("OUT_M.xls"), previous);
+
+  std::string errors;
+  EXPECT_EQ(lens_run(dir, errors), 4) << errors;
+  EXPECT_NE(errors.find("lens-run: cannot write \"OUT_M.xls\": " + std::string(std::strerror(ENOSPC))),
+            std::string::npos)
+      << errors;
+  EXPECT_EQ(read_file(dir.file("OUT_M.xls")), previous);
+  EXPECT_FALSE(file_exists(dir.file("OUT_M.xls.lens-tmp")));
+}
+#endif
+
+// lens-run's exit statuses, each with one line saying why.
+struct RunCase {
+  const char* name;
+  std::function<void(const ScratchDir&)> prepare;
+  int status;
+  const char* says;  // a part of standard error; "" for nothing at all
+};
+
+TEST(LensRunStatus, SaysWhetherItWroteAReport) {
+  const RunCase cases[] = {
+      {"a report written",
+       [](const ScratchDir& d) { control_test::write_one_plane_prescription(d.file("IN_FM.txt"), 1); }, 0, ""},
+      {"no prescription", [](const ScratchDir&) {}, 4, "lens-run: no report written: JOB 0"},
+      {"a folder where the lock file belongs",
+       [](const ScratchDir& d) {
+         control_test::write_one_plane_prescription(d.file("IN_FM.txt"), 1);
+         fs::create_directory(d.file("lens-engine.lock"));
+       },
+       0, "lens-run: cannot lock \"lens-engine.lock\""},
+      {"job 7", [](const ScratchDir& d) { control_test::write_one_plane_prescription(d.file("IN_FM.txt"), 7); }, 4,
+       "lens-run: no report written: JOB 7"},
+      {"report is a folder",
+       [](const ScratchDir& d) {
+         control_test::write_one_plane_prescription(d.file("IN_FM.txt"), 1);
+         fs::create_directory(d.file("OUT_M.xls"));
+       },
+       4, "lens-run: cannot create \"OUT_M.xls\": "},
+  };
+  for (const RunCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScratchDir dir;
+    c.prepare(dir);
+    std::string errors;
+    EXPECT_EQ(lens_run(dir, errors), c.status) << errors;
+    if (*c.says == '\0') {
+      EXPECT_EQ(errors, "");
+    } else {
+      EXPECT_NE(errors.find(c.says), std::string::npos) << errors;
+    }
+  }
+}
+
+TEST(LensRunStatus, AFolderThatCannotBeEnteredNamesTheReason) {
+  ScratchDir dir;
+  const int status = run_program(LENS_RUN_PATH, "\"" + dir.file("missing") + "\"", dir.file("out"), dir.file("err"));
+  EXPECT_EQ(status, 2);
+  EXPECT_NE(read_file(dir.file("err")).find("lens-run: cannot enter \"" + dir.file("missing") + "\": "),
+            std::string::npos)
+      << read_file(dir.file("err"));
+}
+
+}  // namespace

@@ -1,0 +1,170 @@
+// A file written whole or not at all: what holds the target's name before,
+// what a write error or a discard leaves, and that no temporary stays.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+
+#ifndef _WIN32
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+#include <csignal>
+#endif
+
+#include "platform/file_access.h"
+#include "platform/replacing_file.h"
+#include "support/test_support.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace test_support;
+
+bool write_whole(const char* name, const std::string& bytes) {
+  platform::ReplacingFile file;
+  return file.open(name) && file.write(bytes.data(), bytes.size()) && file.commit();
+}
+
+// Only the entries named, nothing else (no temporary) in the folder.
+std::vector<std::string> entries(const ScratchDir& dir) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(dir.path())) names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+struct TargetCase {
+  const char* name;
+  std::function<void(const ScratchDir&)> prepare;  // what holds "report" before
+};
+
+TEST(ReplacingFile, ReplacesWhateverHoldsTheName) {
+  const TargetCase cases[] = {
+      {"nothing", [](const ScratchDir&) {}},
+      {"a longer file", [](const ScratchDir& d) { write_file(d.file("report"), std::string(5000, 'x')); }},
+      {"a stale temporary beside it",
+       [](const ScratchDir& d) { write_file(d.file(std::string("report") + platform::kTemporarySuffix), "stale"); }},
+#ifndef _WIN32
+      {"a link to a file outside",
+       [](const ScratchDir& d) {
+         write_file(d.file("outside"), "outside");
+         fs::create_symlink(d.file("outside"), d.file("report"));
+       }},
+      {"a dangling link", [](const ScratchDir& d) { fs::create_symlink(d.file("nowhere"), d.file("report")); }},
+      {"a FIFO", [](const ScratchDir& d) { ASSERT_EQ(mkfifo(d.file("report").c_str(), 0644), 0); }},
+#endif
+  };
+  for (const TargetCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScratchDir dir;
+    c.prepare(dir);
+    const bool had_outside = file_exists(dir.file("outside"));
+    dir.enter();
+    ASSERT_TRUE(write_whole("report", "new\r\n"));
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(dir.file("report"))));
+    EXPECT_EQ(read_file(dir.file("report")), "new\r\n");
+    if (had_outside) EXPECT_EQ(read_file(dir.file("outside")), "outside");
+    EXPECT_FALSE(file_exists(dir.file(std::string("report") + platform::kTemporarySuffix)));
+  }
+}
+
+TEST(ReplacingFile, AFolderInTheTargetsPlaceIsRefusedBeforeAnythingIsWritten) {
+  ScratchDir dir;
+  dir.enter();
+  fs::create_directory(dir.file("report"));
+  platform::ReplacingFile file;
+  EXPECT_FALSE(file.open("report"));
+  EXPECT_STRNE(file.reason(), "");
+  EXPECT_EQ(entries(dir), std::vector<std::string>{"report"});
+  EXPECT_TRUE(fs::is_empty(dir.file("report")));
+}
+
+TEST(ReplacingFile, DiscardOrDestructionKeepsThePreviousFile) {
+  ScratchDir dir;
+  dir.enter();
+  write_file("report", "previous");
+  {
+    platform::ReplacingFile file;
+    ASSERT_TRUE(file.open("report"));
+    ASSERT_TRUE(file.write("half", 4));
+    EXPECT_EQ(read_file("report"), "previous");  // nothing reaches the target before commit
+    file.discard();
+  }
+  {
+    platform::ReplacingFile file;
+    ASSERT_TRUE(file.open("report"));
+    ASSERT_TRUE(file.write("half", 4));
+  }
+  EXPECT_EQ(read_file("report"), "previous");
+  EXPECT_EQ(entries(dir), std::vector<std::string>{"report"});
+}
+
+#ifndef _WIN32
+// A write that fails (here: the file size limit, as a full disk would) makes
+// the commit refuse: the previous file stays, the temporary goes.
+TEST(ReplacingFile, AWriteErrorKeepsThePreviousFileAndLeavesNoTemporary) {
+  ScratchDir dir;
+  dir.enter();
+  write_file("report", "previous");
+  rlimit saved;
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+  const auto old_handler = std::signal(SIGXFSZ, SIG_IGN);
+  rlimit small = saved;
+  small.rlim_cur = 1000;
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+  platform::ReplacingFile file;
+  const bool opened = file.open("report");
+  const std::string block(4096, 'y');
+  const bool written = opened && file.write(block.data(), block.size());
+  const bool committed = opened && file.commit();
+  setrlimit(RLIMIT_FSIZE, &saved);
+  std::signal(SIGXFSZ, old_handler);
+  ASSERT_TRUE(opened);
+  EXPECT_FALSE(written);
+  EXPECT_FALSE(committed);
+  EXPECT_STRNE(file.reason(), "");
+  EXPECT_EQ(read_file("report"), "previous");
+  EXPECT_EQ(entries(dir), std::vector<std::string>{"report"});
+}
+#endif
+
+TEST(ReplacingFile, StaleTemporaryIsRemovedAtStart) {
+  ScratchDir dir;
+  dir.enter();
+  write_file(std::string("report") + platform::kTemporarySuffix, "left by a kill");
+  platform::remove_stale_temporary("report");
+  EXPECT_TRUE(entries(dir).empty());
+  platform::remove_stale_temporary("report");  // nothing there: nothing happens
+}
+
+TEST(SingleByte, WrittenByRenameAndReadBack) {
+  ScratchDir dir;
+  dir.enter();
+  EXPECT_TRUE(platform::write_single_byte("flag", '0'));
+  unsigned char byte = 0;
+  platform::FileStamp first;
+  ASSERT_EQ(platform::read_first_byte("flag", byte, &first), platform::FirstByte::Value);
+  EXPECT_EQ(byte, '0');
+  EXPECT_TRUE(first.exists);
+  EXPECT_TRUE(platform::write_single_byte("flag", '2'));
+  platform::FileStamp second;
+  ASSERT_EQ(platform::read_first_byte("flag", byte, &second), platform::FirstByte::Value);
+  EXPECT_EQ(byte, '2');
+  EXPECT_NE(first, second);  // a replacement is a new version
+  EXPECT_EQ(second, platform::stamp_file("flag"));
+  EXPECT_EQ(entries(dir), std::vector<std::string>{"flag"});
+}
+
+TEST(SingleByte, AFolderInItsPlaceIsReportedWithTheReason) {
+  ScratchDir dir;
+  dir.enter();
+  fs::create_directory("flag");
+  const char* reason = "";
+  EXPECT_FALSE(platform::write_single_byte("flag", '0', &reason));
+  EXPECT_STRNE(reason, "");
+  EXPECT_TRUE(fs::is_directory("flag"));
+}
+
+}  // namespace

@@ -1,0 +1,462 @@
+#include "zmx/conversion.h"
+
+#include <algorithm>
+#include <cctype>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <set>
+
+#include "glass/catalogue_search.h"
+#include "glass/dispersion.h"
+#include "optics/optical_model.h"
+#include "paraxial/entrance_pupil.h"
+#include "paraxial/first_order.h"
+#include "paraxial/number_text.h"
+#include "paraxial/prescription_notes.h"
+
+namespace zmx {
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+
+using paraxial::shortest_text;
+
+std::string upper(std::string text) {
+  for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return text;
+}
+
+std::string surface_name(int k) { return "surface " + std::to_string(k); }
+
+// What the engine cannot represent, by surface type.
+std::string unsupported_type(const std::string& type) {
+  if (type == "COORDBRK") return "coordinate break (COORDBRK)";
+  if (type == "EVENASPH") return "even asphere (EVENASPH)";
+  if (type == "ODDASPHE") return "odd asphere (ODDASPHE)";
+  if (type == "PARAXIAL") return "paraxial surface (PARAXIAL)";
+  if (type == "DGRATING") return "diffraction grating (DGRATING)";
+  if (type == "TOROIDAL") return "toroidal surface (TOROIDAL)";
+  return "surface type " + (type.size() > 40 ? type.substr(0, 40) + "..." : type);
+}
+
+// Text for a cell, in ASCII: the front end reads the sheet as Shift_JIS,
+// so other characters become "?" and control characters blanks; at most
+// `limit` bytes.
+std::string cell_text(const std::string& utf8, std::size_t limit) {
+  std::string clean;
+  for (const char c : utf8) {
+    const unsigned char byte = static_cast<unsigned char>(c);
+    if (byte < 0x20) clean += ' ';
+    else if (byte < 0x80) clean += c;
+    else if ((byte & 0xC0) != 0x80) clean += '?';  // one per character, at its lead byte
+  }
+  return clean.size() <= limit ? clean : clean.substr(0, limit);
+}
+
+class Converter {
+ public:
+  Converter(const LensFile& lens, const ImportOptions& options) : lens_(lens), options_(options) {}
+
+  Conversion run() {
+    check_file();
+    if (!result_.problems.empty()) return result_;
+    read_wavelengths();
+    resolve_media();
+    if (!result_.problems.empty()) return result_;
+    build_surfaces();
+    if (!result_.problems.empty()) return result_;
+    set_rays();
+    if (!result_.problems.empty()) return result_;
+    write_summary();
+    return result_;
+  }
+
+ private:
+  const LensFile& lens_;
+  const ImportOptions& options_;
+  Conversion result_;
+  double scale_ = 1;  // lens unit to mm
+  int last_ = 0;      // the image surface
+  std::vector<double> lambda_um_;
+  int primary_ = 0;
+  std::vector<Medium> media_;  // after each surface, as the file gives it
+  int stop_ = 1;
+  bool infinite_object_ = false;
+  // Paraxial data at the primary wavelength.
+  paraxial::EntrancePupil pupil_{};
+  double efl_ = 0;
+  double magnification_ = 0;  // of the start plane, for a finite object
+  std::string aperture_text_;
+  std::string ray_text_;
+
+  Prescription& out() { return result_.prescription; }
+  void problem(const std::string& text) { result_.problems.push_back(text); }
+
+  void check_file() {
+    if (!lens_.mode.empty() && lens_.mode != "SEQ")
+      problem("non-sequential mode (MODE " + cell_text(lens_.mode, 20) + ")");
+    if (lens_.unit == "MM") scale_ = 1;
+    else if (lens_.unit == "IN") scale_ = 25.4;
+    else problem("lens unit " + cell_text(lens_.unit, 20) + ": only MM and IN are read");
+    const int count = static_cast<int>(lens_.surfaces.size());
+    if (count < 3) {
+      problem("only " + std::to_string(count) + " surfaces: an object, a surface and an image are needed");
+      return;
+    }
+    last_ = count - 1;
+    int stops = 0;
+    for (const LensSurface& s : lens_.surfaces) {
+      const std::string name = surface_name(s.number);
+      if (!s.has_curvature) problem(name + " has no CURV line: the file is cut short or damaged");
+      if (!s.has_spacing) problem(name + " has no DISZ line: the file is cut short or damaged");
+      if (s.type != "STANDARD") problem(name + ": " + unsupported_type(s.type));
+      if (s.conic != 0) problem(name + ": conic constant " + shortest_text(s.conic));
+      if (s.spacing_infinite && s.number != 0) problem(name + ": infinite spacing after it");
+      if (s.stop) {
+        ++stops;
+        stop_ = s.number;
+      }
+    }
+    if (stops > 1) problem(std::to_string(stops) + " surfaces marked STOP");
+    if (stop_ == 0 || stop_ == last_) problem(surface_name(stop_) + ": the object or the image as the stop");
+    const LensSurface& object = lens_.surfaces[0];
+    infinite_object_ = object.spacing_infinite;
+    if (!infinite_object_ && object.curvature != 0) problem("surface 0: a curved object surface");
+    if (upper(lens_.surfaces[last_].glass) == "MIRROR")
+      problem(surface_name(last_) + ": the image surface as a mirror");
+    if (upper(object.glass) == "MIRROR") problem("surface 0: the object as a mirror");
+    if (lens_.aperture == ApertureKind::None) problem("no aperture (ENPD, FNUM, OBNA or FLOA)");
+  }
+
+  void read_wavelengths() {
+    const int count = lens_.wave_count >= 0 ? lens_.wave_count : static_cast<int>(lens_.wavelengths_um.size());
+    if (count < 1) {
+      problem("no wavelength in use");
+      return;
+    }
+    if (count > optics::kMaxWavelengths) {
+      problem(std::to_string(count) + " wavelengths: the engine holds " + std::to_string(optics::kMaxWavelengths));
+      return;
+    }
+    for (int i = 1; i <= count; ++i) {
+      const auto found = lens_.wavelengths_um.find(i);
+      if (found == lens_.wavelengths_um.end() || !(found->second > 0)) {
+        problem("wavelength " + std::to_string(i) + " of " + std::to_string(count) + " is missing or not positive");
+        return;
+      }
+      lambda_um_.push_back(found->second);
+      const auto weight = lens_.weights.find(i);
+      out().wavelengths_nm.push_back(micrometres_to_nanometres(found->second));
+      out().weights.push_back(weight == lens_.weights.end() ? 1.0 : weight->second);
+    }
+    if (lens_.primary < 1 || lens_.primary > count) {
+      problem("primary wavelength " + std::to_string(lens_.primary) + " is not one of the " + std::to_string(count) +
+              " in use");
+      return;
+    }
+    primary_ = lens_.primary - 1;
+  }
+
+  // The medium after each surface, pick-ups resolved, every glass checked
+  // against the table and the wavelengths.
+  void resolve_media() {
+    std::set<std::string> mapped_and_used;
+    for (const LensSurface& s : lens_.surfaces) {
+      const std::string name = surface_name(s.number);
+      if (s.glass_pickup >= 0) {
+        if (s.glass_pickup >= s.number) {
+          problem(name + ": its glass follows surface " + std::to_string(s.glass_pickup) + ", which is not before it");
+          media_.push_back(Medium{});
+        } else {
+          media_.push_back(media_[static_cast<std::size_t>(s.glass_pickup)]);
+        }
+        continue;
+      }
+      media_.push_back(resolve_glass(s, mapped_and_used));
+    }
+    for (const auto& mapping : options_.glasses) {
+      if (mapped_and_used.count(mapping.first) == 0)
+        problem("--glass " + mapping.first + ": no surface of the file uses " + mapping.first);
+    }
+    for (std::size_t k = 0; k < media_.size(); ++k) {
+      const Medium& m = media_[k];
+      if (m.kind != Medium::TableGlass) continue;
+      for (const double lambda : lambda_um_) {
+        if (!glass::holds_at(*m.glass, lambda)) {
+          problem(surface_name(static_cast<int>(k)) + ": " + glass::describe(*m.glass) + " holds from " +
+                  shortest_text(m.glass->lambda_min_um) + " to " + shortest_text(m.glass->lambda_max_um) +
+                  " um, not at " + shortest_text(lambda) + " um");
+          break;
+        }
+      }
+    }
+  }
+
+  Medium resolve_glass(const LensSurface& s, std::set<std::string>& mapped_and_used) {
+    Medium medium;
+    const std::string name = upper(s.glass);
+    medium.file_name = name;
+    if (name.empty()) return medium;
+    if (name == "MIRROR") {
+      medium.kind = Medium::Mirror;
+      return medium;
+    }
+    const auto mapped = options_.glasses.find(name);
+    if (mapped != options_.glasses.end()) {
+      mapped_and_used.insert(name);
+      return mapped->second;
+    }
+    std::vector<const glass::Glass*> candidates;
+    medium.glass = glass::choose_glass(name, lens_.catalogues, candidates);
+    if (medium.glass != nullptr) {
+      medium.kind = Medium::TableGlass;
+      return medium;
+    }
+    const std::string where = surface_name(s.number) + ": ";
+    if (name.rfind("___BLANK", 0) == 0) {
+      problem(where + "a model glass (" + name + ") has no dispersion data; map it with --glass " + name + "=INDEX");
+    } else if (candidates.empty()) {
+      problem(where + missing_glass_message(name, lens_.catalogues) + "; map it with --glass " + name +
+              "=CATALOGUE:GLASS or =INDEX");
+    } else {
+      std::string list;
+      for (const glass::Glass* g : candidates) list += (list.empty() ? "" : ", ") + glass::describe(*g);
+      problem(where + name + " is in several catalogues (" + list +
+              ") and GCAT names none of them; choose with --glass " + name + "=CATALOGUE:" + name);
+    }
+    return medium;
+  }
+
+  void build_surfaces() {
+    int mirrors = 0;
+    Medium before = media_[0].kind == Medium::Mirror ? Medium{} : media_[0];
+    std::vector<std::string> tags;
+    for (int k = 0; k <= last_; ++k) {
+      const LensSurface& s = lens_.surfaces[static_cast<std::size_t>(k)];
+      SheetSurface row;
+      const double sign_before = mirrors % 2 == 0 ? 1.0 : -1.0;
+      row.curvature = s.curvature * sign_before / scale_;
+      const bool mirror = k > 0 && k < last_ && media_[static_cast<std::size_t>(k)].kind == Medium::Mirror;
+      Medium after = mirror ? before : media_[static_cast<std::size_t>(k)];
+      if (k == last_) after = before;  // no refraction at the image: its angles are the arriving ray's
+      if (mirror) ++mirrors;
+      const double sign_after = mirrors % 2 == 0 ? 1.0 : -1.0;
+      if (k == 0) {
+        row.spacing = infinite_object_ ? kInfinityStartDistance : s.spacing * scale_;
+      } else {
+        row.spacing = k == last_ ? 0.0 : s.spacing * scale_ * sign_after;
+      }
+      for (const double lambda : lambda_um_) {
+        const double n = after.index(lambda);
+        row.indices.push_back(mirror ? -before.index(lambda) : n);
+      }
+      row.glass = mirror ? "MIRROR" : (k == last_ ? "" : after.label());
+      row.tag = tag_for(k, s, mirror);
+      out().surfaces.push_back(row);
+      before = after;
+    }
+    if (out().surfaces[0].spacing <= 0 && !infinite_object_) {
+      problem("surface 0: object distance " + shortest_text(out().surfaces[0].spacing) +
+              " mm: the start plane must lie in front of surface 1");
+    }
+  }
+
+  std::string tag_for(int k, const LensSurface& s, bool mirror) {
+    if (k == 0) return infinite_object_ ? paraxial::kInfinityStartLabel : "object plane";
+    std::string tag = "zmx " + std::to_string(k);
+    if (k == last_) tag += " image";
+    if (k == stop_) tag += " stop";
+    if (mirror) tag += " mirror";
+    if (!s.comment.empty()) tag += " " + s.comment;
+    return cell_text(tag, 79);
+  }
+
+  // The paraxial data at the primary wavelength, from the rows just built.
+  void paraxial_data() {
+    static int kind[optics::kSurfaceCapacity];
+    static double curv[optics::kSurfaceCapacity], d[optics::kSurfaceCapacity], zero[optics::kSurfaceCapacity],
+        index[optics::kSurfaceCapacity];
+    const int count = static_cast<int>(out().surfaces.size());
+    for (int k = 0; k < count; ++k) {
+      const SheetSurface& row = out().surfaces[static_cast<std::size_t>(k)];
+      kind[k] = 0;
+      curv[k] = row.curvature;
+      d[k] = row.spacing;
+      zero[k] = 0;
+      index[k] = row.indices[static_cast<std::size_t>(primary_)];
+    }
+    const optics::SurfaceView view{count, kind, curv, d, zero, zero, zero, index};
+    pupil_ = paraxial::entrance_pupil(view, stop_);
+    const paraxial::FirstOrder first = paraxial::compute_first_order(view);
+    efl_ = first.efl;
+    magnification_ = first.magnification;
+  }
+
+  void set_rays() {
+    paraxial_data();
+    Prescription& p = out();
+    const double start_to_first = p.surfaces[0].spacing;
+    const double n_object = std::fabs(p.surfaces[0].indices[static_cast<std::size_t>(primary_)]);
+    if (!std::isfinite(pupil_.position) || pupil_.position == 0) {
+      problem("the paraxial entrance pupil lies " +
+              std::string(std::isfinite(pupil_.position) ? "on the start plane" : "at infinity") +
+              ": no pupil scan can be set");
+      return;
+    }
+    double epd = 0;         // entrance-pupil diameter, mm
+    double half_angle = 0;  // finite object: the scan's half-angle, rad
+    const double value = lens_.aperture_value;
+    switch (lens_.aperture) {
+      case ApertureKind::EntrancePupilDiameter:
+        epd = value * scale_;
+        aperture_text_ = "entrance-pupil diameter " + shortest_text(epd) + " mm (ENPD)";
+        break;
+      case ApertureKind::FNumber:
+        if (!std::isfinite(efl_) || value <= 0) {
+          problem("F-number " + shortest_text(value) + " on a system without power");
+          return;
+        }
+        if (!infinite_object_ && lens_.aperture_flag == 1) {
+          // The paraxial working F-number 1 / (2 n' u') of the axial ray:
+          // u' = m u / (n' / n) by the Lagrange invariant.
+          half_angle = std::atan(std::fabs(magnification_) / (2 * value * n_object));
+          aperture_text_ = "paraxial working F/" + shortest_text(value) + " (FNUM)";
+          break;
+        }
+        epd = std::fabs(efl_) / value;
+        aperture_text_ = "F/" + shortest_text(value) + " (FNUM): entrance-pupil diameter " + shortest_text(epd) + " mm";
+        break;
+      case ApertureKind::ObjectNA:
+        if (infinite_object_ || !(value > 0 && value < n_object)) {
+          problem("object-space NA " + shortest_text(value) +
+                  (infinite_object_ ? " with an object at infinity" : " out of range"));
+          return;
+        }
+        half_angle = std::asin(value / n_object);
+        aperture_text_ = "object-space NA " + shortest_text(value) + " (OBNA)";
+        break;
+      case ApertureKind::FloatingStop: {
+        const LensSurface& stop = lens_.surfaces[static_cast<std::size_t>(stop_)];
+        if (!stop.has_semi_diameter || !(stop.semi_diameter > 0)) {
+          problem(surface_name(stop_) + ": the floating stop has no semi-diameter (DIAM)");
+          return;
+        }
+        epd = 2 * stop.semi_diameter * scale_ * pupil_.radius_scale;
+        aperture_text_ = "floating stop, semi-diameter " + shortest_text(stop.semi_diameter * scale_) +
+                         " mm: entrance-pupil diameter " + shortest_text(epd) + " mm (FLOA)";
+        break;
+      }
+      case ApertureKind::None: return;
+    }
+    const bool angle_given = lens_.aperture == ApertureKind::ObjectNA || half_angle > 0;
+    if (!angle_given && !(epd > 0 && std::isfinite(epd))) {
+      problem("entrance-pupil diameter " + shortest_text(epd) + " mm: not a usable aperture");
+      return;
+    }
+    const double pupil_from_start = pupil_.position;
+    p.scan_mode = infinite_object_ ? 1 : 2;
+    if (infinite_object_) {
+      p.scan_x = epd / 2;
+    } else {
+      p.scan_u = angle_given ? half_angle : std::atan(epd / 2 / std::fabs(pupil_from_start));
+    }
+    aperture_text_ += "; entrance pupil " + shortest_text(pupil_from_start - start_to_first) + " mm from surface 1";
+    set_central_ray(pupil_from_start);
+  }
+
+  void set_central_ray(double pupil_from_start) {
+    Prescription& p = out();
+    if (options_.field == 0) {
+      ray_text_ = "central ray on the axis";
+      return;
+    }
+    const int count = lens_.field_count >= 0 ? lens_.field_count : static_cast<int>(lens_.y_fields.size());
+    if (options_.field > count) {
+      problem("--field " + std::to_string(options_.field) + ": the file has " + std::to_string(count) + " fields");
+      return;
+    }
+    const std::size_t i = static_cast<std::size_t>(options_.field - 1);
+    const double fx = i < lens_.x_fields.size() ? lens_.x_fields[i] : 0.0;
+    const double fy = i < lens_.y_fields.size() ? lens_.y_fields[i] : 0.0;
+    if (lens_.field_type == 0) {
+      // Direction (tan x, tan y, 1), through the entrance-pupil centre.
+      const double tx = std::tan(fx * kPi / 180);
+      const double ty = std::tan(fy * kPi / 180);
+      p.x0 = -(pupil_from_start * tx);
+      p.y0 = -(pupil_from_start * ty);
+      p.u0 = -std::atan(tx);
+      p.v0 = -std::atan(ty);
+      ray_text_ = "central ray: field " + std::to_string(options_.field) + ", " + shortest_text(fx) + ", " +
+                  shortest_text(fy) + " degrees, through the entrance-pupil centre";
+    } else if (lens_.field_type == 1 && !infinite_object_) {
+      p.x0 = fx * scale_;
+      p.y0 = fy * scale_;
+      p.u0 = std::atan(p.x0 / pupil_from_start);
+      p.v0 = std::atan(p.y0 / pupil_from_start);
+      ray_text_ = "central ray: field " + std::to_string(options_.field) + ", object height " + shortest_text(p.x0) +
+                  ", " + shortest_text(p.y0) + " mm, aimed at the entrance-pupil centre";
+    } else {
+      problem("--field " + std::to_string(options_.field) + ": field type " + std::to_string(lens_.field_type) +
+              (lens_.field_type == 1 ? " (object height) with an object at infinity"
+                                     : " is not read; angles (0) and object heights (1) are"));
+    }
+  }
+
+  void write_summary() {
+    Prescription& p = out();
+    std::vector<std::string>& lines = p.summary;
+    p.title = cell_text(lens_.name, 79);
+    const int mirrors = static_cast<int>(
+        std::count_if(p.surfaces.begin(), p.surfaces.end(), [](const SheetSurface& s) { return s.glass == "MIRROR"; }));
+    lines.push_back("surfaces: " + std::to_string(p.surfaces.size()) + " (start plane, " + std::to_string(last_ - 1) +
+                    " surfaces, image), stop on surface " + std::to_string(stop_) +
+                    (mirrors > 0 ? ", " + std::to_string(mirrors) + " mirror(s) in the mirrored frame" : ""));
+    std::string waves = "wavelengths (nm, weight):";
+    for (std::size_t j = 0; j < p.wavelengths_nm.size(); ++j) {
+      waves += " " + shortest_text(p.wavelengths_nm[j]) + " (" + shortest_text(p.weights[j]) + ")";
+      if (static_cast<int>(j) == primary_) waves += " primary";
+    }
+    lines.push_back(waves);
+    std::set<std::string> seen;
+    std::string glasses = "glasses:";
+    for (const Medium& m : media_) {
+      if (m.kind == Medium::Air || m.kind == Medium::Mirror) continue;
+      const std::string text = m.kind == Medium::TableGlass ? glass::describe(*m.glass) : m.label();
+      const bool renamed = m.kind == Medium::TableGlass && m.file_name != upper(m.glass->name);
+      const std::string shown = renamed ? m.file_name + " as " + text : text;
+      if (seen.insert(shown).second) glasses += (seen.size() == 1 ? " " : ", ") + shown;
+    }
+    lines.push_back(seen.empty() ? "glasses: none (air only)" : glasses);
+    lines.push_back("aperture: " + aperture_text_);
+    lines.push_back(
+        infinite_object_
+            ? "start plane: " + shortest_text(kInfinityStartDistance) + " mm in front of surface 1 (object at infinity)"
+            : "start plane: the object plane, " + shortest_text(p.surfaces[0].spacing) + " mm in front of surface 1");
+    lines.push_back(ray_text_ + "; scan: " +
+                    (p.scan_mode == 1 ? "position, +-" + shortest_text(p.scan_x) + " mm across the entrance pupil"
+                                      : "angle, +-" + shortest_text(p.scan_u) + " rad to the pupil's edge"));
+    if (scale_ != 1) lines.push_back("units: the file's inches converted to millimetres");
+  }
+};
+
+}  // namespace
+
+double micrometres_to_nanometres(double lambda_um) {
+  const std::string text = shortest_text(lambda_um);
+  const std::size_t e = text.find('e');
+  std::string shifted;
+  if (e == std::string::npos) {
+    shifted = text + "e3";
+  } else {
+    shifted = text.substr(0, e) + "e" + std::to_string(std::atoi(text.c_str() + e + 1) + 3);
+  }
+  double nm = 0;
+  std::from_chars(shifted.data(), shifted.data() + shifted.size(), nm);
+  return nm;
+}
+
+Conversion convert_lens(const LensFile& lens, const ImportOptions& options) { return Converter(lens, options).run(); }
+
+}  // namespace zmx

@@ -1,0 +1,61 @@
+// A lens file turned into the engine's prescription (job 1), for the
+// sequential systems that the engine represents: spheres and flats, mirrors
+// (in the engine's mirrored frame), an object at a finite distance or at
+// infinity. Everything else is refused, one line per problem.
+//
+// The mirrored frame: a surface's curvature is the file's times (-1)^m, m
+// the number of mirrors before it; the spacing after surface k is the
+// file's times (-1)^m with m counting k itself; a mirror's index is minus
+// the index of the medium before it, and that medium goes on after it.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "zmx/glass_choice.h"
+#include "zmx/lens_file.h"
+
+namespace zmx {
+
+// The start plane stands this far in front of surface 1 for an object at
+// infinity (mm); for a finite object it is the object plane.
+constexpr double kInfinityStartDistance = 10;
+constexpr int kScanHalfCount = 5;
+
+struct ImportOptions {
+  int field = 0;  // --field N, from 1; 0: the central ray on the axis
+  GlassMappings glasses;
+};
+
+struct SheetSurface {
+  double curvature = 0;         // 1/mm
+  double spacing = 0;           // mm
+  std::string tag;              // never starting with "V", "P" or "M"
+  std::string glass;            // for the glass column, never read by the engine
+  std::vector<double> indices;  // per wavelength
+};
+
+struct Prescription {
+  std::string title;
+  int scan_mode = 1;
+  double scan_x = 0;  // mm
+  double scan_u = 0;  // rad
+  double u0 = 0, v0 = 0, x0 = 0, y0 = 0;
+  std::vector<double> wavelengths_nm;
+  std::vector<double> weights;
+  std::vector<SheetSurface> surfaces;
+  std::vector<std::string> summary;  // lines for the console
+};
+
+struct Conversion {
+  Prescription prescription;
+  std::vector<std::string> problems;  // empty when the lens imports
+};
+
+Conversion convert_lens(const LensFile& lens, const ImportOptions& options);
+
+// 0.5875618 µm as 587.5618 nm: the micrometre value's shortest text with its
+// decimal point moved, read back; so no digit is lost or invented.
+double micrometres_to_nanometres(double lambda_um);
+
+}  // namespace zmx

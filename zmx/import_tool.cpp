@@ -1,0 +1,193 @@
+#include "zmx/import_tool.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+
+#include "zmx/conversion.h"
+#include "zmx/lens_file.h"
+#include "zmx/prescription_sheet.h"
+#include "zmx/text_decoding.h"
+
+namespace zmx {
+
+namespace {
+
+void print_help(std::FILE* out) {
+  std::fprintf(out,
+               "usage: lens-import [--field N] [--glass NAME=CATALOGUE:GLASS | NAME=INDEX]... FILE.zmx [DIR]\n"
+               "\n"
+               "Writes the prescription \"IN_FM.txt\" (job 1) into DIR (default: the current\n"
+               "folder, made with its parents when missing) for a sequential .zmx lens file of spheres, flats\n"
+               "and mirrors, and prints a summary. The file may be UTF-16 LE with a byte-order mark, UTF-8,\n"
+               "ASCII or ISO-8859-1, with CR LF or LF; UNIT IN is converted to millimetres.\n"
+               "\n"
+               "Surface 0 of the prescription is the start plane: the object plane for a\n"
+               "finite object, else a plane %g mm in front of surface 1. Mirrors are written\n"
+               "in the engine's mirrored frame. Glasses come from the compiled-in table: the\n"
+               "file's GCAT order decides between makers that share a name; a name that one\n"
+               "catalogue holds is taken whatever GCAT says; the file's nd and vd are never\n"
+               "used. Glass names go to column 28 of the sheet, which the engine never reads.\n"
+               "The central ray runs on the axis and the scan covers the paraxial entrance\n"
+               "pupil (position scan for an object at infinity, angle scan for a finite one).\n"
+               "Text cells are written in ASCII (the front end reads the sheet as Shift_JIS):\n"
+               "other characters of names and comments become \"?\".\n"
+               "\n"
+               "  --field N                 the central ray starts at field N of the file (an\n"
+               "                            angle or an object height), aimed at the centre of\n"
+               "                            the entrance pupil\n"
+               "  --glass NAME=CAT:GLASS    use table glass GLASS of catalogue CAT for NAME\n"
+               "  --glass NAME=INDEX        use a fixed index for NAME at every wavelength\n"
+               "\n"
+               "Anything the engine cannot represent (conics, aspheres, coordinate breaks,\n"
+               "paraxial surfaces, gratings, non-sequential mode, glasses not in the table)\n"
+               "is refused with one line per problem, and nothing is written.\n"
+               "\n"
+               "Exit status: 0 \"IN_FM.txt\" written; 1 the file is refused; 2 a wrong call,\n"
+               "FILE cannot be read or \"IN_FM.txt\" cannot be written.\n",
+               kInfinityStartDistance);
+}
+
+// The file's bytes; false with `problem` set (and `status`) when it cannot.
+bool read_lens_bytes(const char* path, std::string& bytes, std::string& problem, int& status) {
+  std::FILE* file = std::fopen(path, "rb");
+  if (file == nullptr) {
+    problem = "cannot open \"" + std::string(path) + "\": " + std::strerror(errno);
+    status = kWrongCall;
+    return false;
+  }
+  char buffer[65536];
+  bool failed = false;
+  int reason = 0;
+  for (;;) {
+    errno = 0;
+    const std::size_t count = std::fread(buffer, 1, sizeof buffer, file);
+    bytes.append(buffer, count);
+    if (static_cast<long>(bytes.size()) > kMaxFileBytes) break;
+    if (count < sizeof buffer) {
+      failed = std::ferror(file) != 0;
+      reason = errno;
+      break;
+    }
+  }
+  std::fclose(file);
+  if (failed) {
+    problem = "cannot read \"" + std::string(path) + "\": " + std::strerror(reason);
+    status = kWrongCall;
+    return false;
+  }
+  if (static_cast<long>(bytes.size()) > kMaxFileBytes) {
+    problem = std::string(path) + " is larger than " + std::to_string(kMaxFileBytes / (1024 * 1024)) +
+              " MiB: not a lens file";
+    status = kRefused;
+    return false;
+  }
+  return true;
+}
+
+int parse_arguments(int argc, char** argv, ImportOptions& options, const char*& file, const char*& directory,
+                    std::FILE* out, std::FILE* err) {
+  for (int i = 1; i < argc; ++i) {
+    const std::string argument = argv[i];
+    if (argument == "--help" || argument == "-h") {
+      print_help(out);
+      return kImported;
+    }
+    if (argument == "--field" || argument == "--glass") {
+      if (i + 1 >= argc) {
+        std::fprintf(err, "lens-import: %s needs a value; see lens-import --help\n", argv[i]);
+        return kWrongCall;
+      }
+      const std::string value = argv[++i];
+      if (argument == "--field") {
+        char* end = nullptr;
+        const long field = std::strtol(value.c_str(), &end, 10);
+        if (value.empty() || *end != '\0' || field < 1 || field > 1000) {
+          std::fprintf(err, "lens-import: --field takes a field number from 1\n");
+          return kWrongCall;
+        }
+        options.field = static_cast<int>(field);
+      } else {
+        std::string problem;
+        if (!add_glass_mapping(value, options.glasses, problem)) {
+          std::fprintf(err, "lens-import: %s\n", problem.c_str());
+          return kWrongCall;
+        }
+      }
+      continue;
+    }
+    if (argument.empty() || argument[0] == '-' || directory != nullptr) {
+      std::fprintf(err, "lens-import: unexpected argument \"%s\"; see lens-import --help\n", argv[i]);
+      return kWrongCall;
+    }
+    (file == nullptr ? file : directory) = argv[i];
+  }
+  if (file == nullptr) {
+    std::fprintf(err, "lens-import: no lens file given; see lens-import --help\n");
+    return kWrongCall;
+  }
+  return -1;
+}
+
+// DIR is made, with its parents, when it does not exist yet.
+bool make_folder(const char* directory, std::string& problem) {
+  std::error_code error;
+  if (std::filesystem::is_directory(directory, error)) return true;
+  if (std::filesystem::create_directories(directory, error)) return true;
+  problem = "cannot create folder \"" + std::string(directory) + "\": " + error.message();
+  return false;
+}
+
+std::string base_name(const std::string& path) {
+  const std::size_t slash = path.find_last_of("/\\");
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+}  // namespace
+
+int run_lens_import(int argc, char** argv, std::FILE* out, std::FILE* err) {
+  ImportOptions options;
+  const char* file = nullptr;
+  const char* directory = nullptr;
+  const int call = parse_arguments(argc, argv, options, file, directory, out, err);
+  if (call >= 0) return call;
+
+  std::string bytes;
+  std::string problem;
+  int status = 0;
+  if (!read_lens_bytes(file, bytes, problem, status)) {
+    std::fprintf(err, "lens-import: %s\n", problem.c_str());
+    return status;
+  }
+  const DecodedText decoded = decode_lens_text(bytes);
+  if (!decoded.problem.empty()) {
+    std::fprintf(err, "lens-import: %s %s; nothing written\n", file, decoded.problem.c_str());
+    return kRefused;
+  }
+  const ReadResult read = read_lens_file(decoded.text);
+  Conversion conversion;
+  if (read.problems.empty()) conversion = convert_lens(read.lens, options);
+  const std::vector<std::string>& problems = read.problems.empty() ? conversion.problems : read.problems;
+  if (!problems.empty()) {
+    for (const std::string& line : problems) std::fprintf(err, "lens-import: %s: %s\n", file, line.c_str());
+    std::fprintf(err, "lens-import: %s cannot be imported; nothing written\n", file);
+    return kRefused;
+  }
+
+  if (directory != nullptr && !make_folder(directory, problem)) {
+    std::fprintf(err, "lens-import: %s\n", problem.c_str());
+    return kWrongCall;
+  }
+  const std::string target = std::string(directory != nullptr ? directory : ".") + "/IN_FM.txt";
+  if (!write_file_atomically(target, prescription_sheet(conversion.prescription, base_name(file)), problem)) {
+    std::fprintf(err, "lens-import: %s\n", problem.c_str());
+    return kWrongCall;
+  }
+  std::fprintf(out, "lens-import: %s (%s) -> %s\n", file, decoded.encoding.c_str(), target.c_str());
+  for (const std::string& line : conversion.prescription.summary) std::fprintf(out, "  %s\n", line.c_str());
+  return kImported;
+}
+
+}  // namespace zmx

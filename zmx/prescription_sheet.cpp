@@ -1,0 +1,130 @@
+#include "zmx/prescription_sheet.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "paraxial/number_text.h"
+#include "paraxial/prescription_notes.h"
+
+namespace zmx {
+
+namespace {
+
+using paraxial::shortest_text;
+
+class SheetCells {
+ public:
+  void set(int column, int row, const std::string& text) {
+    if (static_cast<int>(rows_.size()) <= row) rows_.resize(static_cast<std::size_t>(row) + 1);
+    std::vector<std::string>& cells = rows_[static_cast<std::size_t>(row)];
+    if (static_cast<int>(cells.size()) <= column) cells.resize(static_cast<std::size_t>(column) + 1);
+    cells[static_cast<std::size_t>(column)] = text;
+  }
+  void set(int column, int row, double value) { set(column, row, shortest_text(value)); }
+
+  std::string text() const {
+    std::size_t width = 0;
+    for (const auto& cells : rows_) width = std::max(width, cells.size());
+    std::string out;
+    for (const auto& cells : rows_) {
+      for (std::size_t c = 0; c < width; ++c) {
+        if (c > 0) out += '\t';
+        if (c < cells.size()) out += cells[c];
+      }
+      out += "\r\n";
+    }
+    return out;
+  }
+
+ private:
+  std::vector<std::vector<std::string>> rows_;
+};
+
+}  // namespace
+
+std::string prescription_sheet(const Prescription& p, const std::string& source_name) {
+  SheetCells sheet;
+  const int numb = static_cast<int>(p.surfaces.size());
+  const int nwave = static_cast<int>(p.wavelengths_nm.size());
+  sheet.set(0, 0, "1");
+  sheet.set(1, 0, "job: 1 ray trace and spots, 4 aberration fans");
+  sheet.set(0, 1, p.title.empty() ? std::string("imported lens") : p.title);
+  sheet.set(1, 2, "scan mode (1 position, 2 angle)");
+  sheet.set(2, 2, std::to_string(p.scan_mode));
+  sheet.set(1, 3, "scan half-count");
+  sheet.set(2, 3, std::to_string(kScanHalfCount));
+  sheet.set(1, 4, "position half-width (mm)");
+  sheet.set(2, 4, p.scan_x);
+  sheet.set(1, 5, "angle half-width (rad)");
+  sheet.set(2, 5, p.scan_u);
+  sheet.set(1, 6, "U0 (rad)");
+  sheet.set(2, 6, p.u0);
+  sheet.set(1, 7, "V0 (rad)");
+  sheet.set(2, 7, p.v0);
+  sheet.set(1, 8, "X0 (mm)");
+  sheet.set(2, 8, p.x0);
+  sheet.set(1, 9, "Y0 (mm)");
+  sheet.set(2, 9, p.y0);
+  sheet.set(0, 10, "imported from");
+  std::string source;
+  for (const char c : source_name) source += static_cast<unsigned char>(c) < 0x20 ? ' ' : c;
+  sheet.set(1, 10, source.size() > 79 ? source.substr(0, 79) : source);
+  sheet.set(0, 12, "surfaces");
+  sheet.set(1, 12, std::to_string(numb));
+  sheet.set(0, 13, "wavelengths");
+  sheet.set(1, 13, std::to_string(nwave));
+  sheet.set(2, 13, "searched spacings");
+  sheet.set(3, 13, "0");
+  sheet.set(4, 13, "0");
+  const char* header[] = {"No", "kind", "1/R (1/mm)", "D (mm)", "SX", "SY", "tag", "link", "index"};
+  for (int c = 0; c < 9; ++c) sheet.set(c, 14, header[c]);
+  sheet.set(paraxial::kGlassColumn, 14, "glass");
+  sheet.set(7, 15, "wavelength (nm)");
+  sheet.set(7, 16, "weight");
+  for (int j = 0; j < nwave; ++j) {
+    sheet.set(8 + j, 15, p.wavelengths_nm[static_cast<std::size_t>(j)]);
+    sheet.set(8 + j, 16, p.weights[static_cast<std::size_t>(j)]);
+  }
+  for (int k = 0; k < numb; ++k) {
+    const SheetSurface& s = p.surfaces[static_cast<std::size_t>(k)];
+    const int row = 17 + k;
+    sheet.set(0, row, std::to_string(k));
+    sheet.set(1, row, "0");
+    sheet.set(2, row, s.curvature);
+    sheet.set(3, row, s.spacing);
+    sheet.set(4, row, "0");
+    sheet.set(5, row, "0");
+    sheet.set(6, row, s.tag);
+    sheet.set(7, row, "0");
+    for (int j = 0; j < nwave; ++j) sheet.set(8 + j, row, s.indices[static_cast<std::size_t>(j)]);
+    sheet.set(paraxial::kGlassColumn, row, s.glass);
+  }
+  return sheet.text();
+}
+
+bool write_file_atomically(const std::string& path, const std::string& bytes, std::string& problem) {
+  const std::string temporary = path + ".tmp";
+  std::FILE* file = std::fopen(temporary.c_str(), "wb");
+  if (file == nullptr) {
+    problem = "cannot create \"" + temporary + "\": " + std::strerror(errno);
+    return false;
+  }
+  const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+  const int write_error = errno;
+  const bool closed = std::fclose(file) == 0;
+  if (!written || !closed) {
+    problem = "cannot write \"" + temporary + "\": " + std::strerror(written ? errno : write_error);
+    std::remove(temporary.c_str());
+    return false;
+  }
+  if (std::rename(temporary.c_str(), path.c_str()) != 0) {
+    problem = "cannot rename \"" + temporary + "\" to \"" + path + "\": " + std::strerror(errno);
+    std::remove(temporary.c_str());
+    return false;
+  }
+  return true;
+}
+
+}  // namespace zmx
