@@ -214,12 +214,18 @@ def lens_run(lens_run_path, inputs, folder):
 
 # ---- the cases -----------------------------------------------------------------
 
-def run_loaded_case(context, name, source, expected=None, expect_report=True):
-    """LoadInputs + RunJob on the files of SOURCE in a workbook folder of its own."""
+def fresh_folder(context, name):
+    """An empty folder for one case (the files of an earlier run removed)."""
     folder = context.work / name
     if folder.exists():
         shutil.rmtree(folder)
     folder.mkdir(parents=True)
+    return folder
+
+
+def run_loaded_case(context, name, source, expected=None, expect_report=True):
+    """LoadInputs + RunJob on the files of SOURCE in a workbook folder of its own."""
+    folder = fresh_folder(context, name)
     for file in ('IN_FM.txt', 'IN_FM2.txt'):
         if (source / file).is_file():
             shutil.copyfile(source / file, folder / file)
@@ -255,10 +261,7 @@ def run_loaded_case(context, name, source, expected=None, expect_report=True):
 def run_sequence(context, name, source):
     """The steps of a sequence through ONE engine: the workbook keeps the
     engine it started from one RunJob to the next."""
-    folder = context.work / name
-    if folder.exists():
-        shutil.rmtree(folder)
-    folder.mkdir(parents=True)
+    folder = fresh_folder(context, name)
     workbook = Workbook(context.office, folder, context.engine)
     try:
         steps = sorted(p for p in source.iterdir() if p.is_dir())
@@ -289,9 +292,7 @@ def run_sequence(context, name, source):
 
 def shipped_triplet(context):
     """The workbook as shipped: Run, the report, the charts and their picture."""
-    folder = context.work / 'shipped'
-    if folder.exists():
-        shutil.rmtree(folder)
+    folder = fresh_folder(context, 'shipped')
     workbook = Workbook(context.office, folder, context.engine)
     try:
         status, _ = workbook.call('RunJob')
@@ -325,10 +326,7 @@ def fan_and_merit_charts(context):
     """Job 4 draws both fans with their fits; job 2 the merit on a log axis."""
     results = []
     for example, wanted in (('triplet-fans', ('XFan', 'YFan')), ('triplet-curvatures', ('Merit',))):
-        folder = context.work / ('charts-' + example)
-        if folder.exists():
-            shutil.rmtree(folder)
-        folder.mkdir(parents=True)
+        folder = fresh_folder(context, 'charts-' + example)
         for file in ('IN_FM.txt', 'IN_FM2.txt'):
             source = REPO / 'examples' / example / file
             if source.is_file():
@@ -396,16 +394,16 @@ def errors_leave_inputs(context):
         ('ambiguous glass', {}, [('Lens', 4, 7, 'F2'), ('Lens', 5, 7, '')], 'give the maker'),
         ('error value', {}, [('Lens', 2, 6, '=1/0')], 'error value'),
         ('GLASSINDEX text typed', {}, [('IN_FM', 2, 3, 'error: typed by hand')], 'IN_FM.C4 holds error:'),
+        ('engine busy', {}, [], 'still running a job'),
     ]
     for what, named, edits, expected in cases:
-        folder = context.work / ('error-' + what.replace(' ', '-'))
-        if folder.exists():
-            shutil.rmtree(folder)
-        folder.mkdir(parents=True)
+        folder = fresh_folder(context, 'error-' + what.replace(' ', '-'))
         sentinels = {}
         for file in ('IN_FM.txt', 'IN_FM2.txt'):
             sentinels[file] = ('%s of an earlier run\r\n' % file).encode()
             (folder / file).write_bytes(sentinels[file])
+        if what == 'engine busy':
+            (folder / 'flag.txt').write_bytes(b'1')
         workbook = Workbook(context.office, folder, context.engine)
         try:
             for name, value in named.items():
@@ -432,9 +430,7 @@ def errors_leave_inputs(context):
 
 
 def close_stops_engine(context):
-    folder = context.work / 'close'
-    if folder.exists():
-        shutil.rmtree(folder)
+    folder = fresh_folder(context, 'close')
     workbook = Workbook(context.office, folder, context.engine)
     try:
         status, _ = workbook.call('RunJob')
@@ -453,9 +449,7 @@ def close_stops_engine(context):
 
 def glass_index(context):
     """GLASSINDEX from Basic and from a cell, against the table's formulas."""
-    folder = context.work / 'glass'
-    if folder.exists():
-        shutil.rmtree(folder)
+    folder = fresh_folder(context, 'glass')
     workbook = Workbook(context.office, folder, None)
     try:
         call = macro(workbook.document, 'GLASSINDEX')
@@ -499,9 +493,7 @@ def glass_index(context):
 
 def glass_sheet(context):
     """The sheet Glass holds the table, number for number, and its source."""
-    folder = context.work / 'glass-sheet'
-    if folder.exists():
-        shutil.rmtree(folder)
+    folder = fresh_folder(context, 'glass-sheet')
     workbook = Workbook(context.office, folder, None)
     try:
         glasses = glass_table.read(REPO / 'data' / 'glass' / 'glasses.tsv')
@@ -523,9 +515,7 @@ def glass_sheet(context):
 
 def number_text(context):
     """NumberText writes the shortest digits that read back as the double."""
-    folder = context.work / 'numbers'
-    if folder.exists():
-        shutil.rmtree(folder)
+    folder = fresh_folder(context, 'numbers')
     workbook = Workbook(context.office, folder, None)
     try:
         call = macro(workbook.document, 'NumberText')
@@ -556,9 +546,7 @@ def number_text(context):
 
 def embedded_macros(context):
     """The workbook's modules are the sources in frontend/basic/."""
-    folder = context.work / 'macros'
-    if folder.exists():
-        shutil.rmtree(folder)
+    folder = fresh_folder(context, 'macros')
     workbook = Workbook(context.office, folder, None)
     try:
         library = workbook.document.BasicLibraries.getByName('Standard')
