@@ -115,6 +115,13 @@ struct CaseFolder {
   }
 };
 
+// compare_runs on case `c`, written into a fresh folder of its own.
+bool compare_case(const bench::BigCase& c, const bench::SpeedSetting* settings, const char* const* names, int count,
+                  int repetitions, double* seconds) {
+  CaseFolder folder(c);
+  return compare_runs(c.name, settings, names, count, repetitions, seconds);
+}
+
 bool whole_jobs() {
   const int cores = platform::available_workers();
   std::printf("1. whole jobs on the big cases (best of runs; every report compared with --plain's)\n");
@@ -122,9 +129,8 @@ bool whole_jobs() {
   const bench::SpeedSetting settings[3] = {bench::kPlain, bench::kOneThread, bench::kAllCores};
   const char* names[3] = {"plain", "1 thread", "all cores"};
   for (const bench::BigCase& c : bench::kBigCases) {
-    CaseFolder folder(c);
     double seconds[3];
-    same = compare_runs(c.name, settings, names, 3, quick ? 1 : 2, seconds) && same;
+    same = compare_case(c, settings, names, 3, quick ? 1 : 2, seconds) && same;
     const double per_core = cores > 1 ? (seconds[1] / seconds[2] - 1) / (cores - 1) : 0;
     std::printf("%-26s each of the %d cores beyond the first adds %.2f of a core\n", "", cores, per_core);
   }
@@ -187,9 +193,8 @@ bool lanes_against_one_lane() {
   const char* names[2] = {"one lane", "lanes"};
   for (const bench::BigCase& c : bench::kBigCases) {
     if (c.job != 1 && c.job != 2 && c.job != 4) continue;
-    CaseFolder folder(c);
     double seconds[2];
-    same = compare_runs(c.name, settings, names, 2, quick ? 1 : 3, seconds) && same;
+    same = compare_case(c, settings, names, 2, quick ? 1 : 3, seconds) && same;
   }
   return same;
 }
@@ -210,9 +215,8 @@ bool pool_threshold() {
   const char* names[4] = {"1 thread", "fixed 20,000", "a worker per task", "measured threshold"};
   bool same = true;
   for (const bench::BigCase& c : sizes) {
-    CaseFolder folder(c);
     double seconds[4];
-    same = compare_runs(c.name, settings, names, 4, quick ? 1 : 3, seconds) && same;
+    same = compare_case(c, settings, names, 4, quick ? 1 : 3, seconds) && same;
   }
   return same;
 }
@@ -233,9 +237,8 @@ bool skipped_derivatives() {
   };
   bool same = true;
   for (const bench::BigCase& c : cases) {
-    CaseFolder folder(c);
     double seconds[2];
-    same = compare_runs(c.name, settings, names, 2, quick ? 1 : 2, seconds) && same;
+    same = compare_case(c, settings, names, 2, quick ? 1 : 2, seconds) && same;
   }
   return same;
 }
