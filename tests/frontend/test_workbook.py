@@ -25,6 +25,7 @@ Usage: /usr/bin/python3 tests/frontend/test_workbook.py --engine build/lens-engi
 """
 
 import argparse
+import contextlib
 import math
 import os
 import random
@@ -214,6 +215,16 @@ def lens_run(lens_run_path, inputs, folder):
 
 # ---- the cases -----------------------------------------------------------------
 
+@contextlib.contextmanager
+def case_workbook(context, name, engine):
+    """A copy of the workbook in a fresh folder of its own, closed afterwards."""
+    workbook = Workbook(context.office, fresh_folder(context, name), engine)
+    try:
+        yield workbook
+    finally:
+        workbook.close()
+
+
 def fresh_folder(context, name):
     """An empty folder for one case (the files of an earlier run removed)."""
     folder = context.work / name
@@ -292,13 +303,11 @@ def run_sequence(context, name, source):
 
 def shipped_triplet(context):
     """The workbook as shipped: Run, the report, the charts and their picture."""
-    folder = fresh_folder(context, 'shipped')
-    workbook = Workbook(context.office, folder, context.engine)
-    try:
+    with case_workbook(context, 'shipped', context.engine) as workbook:
         status, _ = workbook.call('RunJob')
         check(status == 'done', 'RunJob: Status %r' % status)
-        report = (folder / 'OUT_M.xls').read_bytes()
-        check(report == lens_run(context.lens_run, folder, context.work / 'shipped-lens-run'),
+        report = (workbook.folder / 'OUT_M.xls').read_bytes()
+        check(report == lens_run(context.lens_run, workbook.folder, context.work / 'shipped-lens-run'),
               'OUT_M.xls differs from what lens-run writes from the exported files')
         compare_report_sheet(report, workbook.used_data('Report'))
         charts = workbook.sheet('Charts').Charts
@@ -318,8 +327,6 @@ def shipped_triplet(context):
         check_picture(picture)
         stop_engine(workbook)
         return 'charts drawn, %s (%d bytes)' % (picture.name, picture.stat().st_size)
-    finally:
-        workbook.close()
 
 
 def fan_and_merit_charts(context):
@@ -430,28 +437,22 @@ def errors_leave_inputs(context):
 
 
 def close_stops_engine(context):
-    folder = fresh_folder(context, 'close')
-    workbook = Workbook(context.office, folder, context.engine)
-    try:
+    with case_workbook(context, 'close', context.engine) as workbook:
         status, _ = workbook.call('RunJob')
         check(status == 'done', 'RunJob: Status %r' % status)
-        check(len(engine_processes(workbook.engine, folder)) == 1, 'no engine after RunJob')
+        check(len(engine_processes(workbook.engine, workbook.folder)) == 1, 'no engine after RunJob')
         # A second RunJob uses the engine that answers.
         status, _ = workbook.call('RunJob')
         check(status == 'done', 'second RunJob: Status %r' % status)
-        check(len(engine_processes(workbook.engine, folder)) == 1, 'a second engine was started')
+        check(len(engine_processes(workbook.engine, workbook.folder)) == 1, 'a second engine was started')
         workbook.document.close(True)
-        check(wait_for_exit(context.engine, folder), 'the engine still runs 5 s after the workbook was closed')
-    finally:
-        workbook.close()
+        check(wait_for_exit(context.engine, workbook.folder), 'the engine still runs 5 s after the workbook was closed')
     return 'the engine ends with the workbook'
 
 
 def glass_index(context):
     """GLASSINDEX from Basic and from a cell, against the table's formulas."""
-    folder = fresh_folder(context, 'glass')
-    workbook = Workbook(context.office, folder, None)
-    try:
+    with case_workbook(context, 'glass', None) as workbook:
         call = macro(workbook.document, 'GLASSINDEX')
         glasses = glass_table.read(REPO / 'data' / 'glass' / 'glasses.tsv')
         counts = glass_table.name_counts(glasses)
@@ -487,15 +488,11 @@ def glass_index(context):
         check(cell.Value == call('N-BK7', 587.5618) and abs(cell.Value - bk7.index(587.5618)) <= 1e-14,
               'the cell formula gives %r' % cell.Value)
         return '%d values of formula 2, %d of formula 3, worst difference %g' % (checked[2], checked[3], worst)
-    finally:
-        workbook.close()
 
 
 def glass_sheet(context):
     """The sheet Glass holds the table, number for number, and its source."""
-    folder = fresh_folder(context, 'glass-sheet')
-    workbook = Workbook(context.office, folder, None)
-    try:
+    with case_workbook(context, 'glass-sheet', None) as workbook:
         glasses = glass_table.read(REPO / 'data' / 'glass' / 'glasses.tsv')
         data = workbook.used_data('Glass')
         check('refractiveindex.info' in data[1][0] and 'CC0' in data[1][0], 'no source line: %r' % (data[1][0],))
@@ -509,15 +506,11 @@ def glass_sheet(context):
             rest = [c for c in row[len(cells):] if c != '']
             check(got == cells and not rest, 'glass %s %s: %r, expected %r' % (maker, name, got, cells))
         return '%d glasses' % len(rows)
-    finally:
-        workbook.close()
 
 
 def number_text(context):
     """NumberText writes the shortest digits that read back as the double."""
-    folder = fresh_folder(context, 'numbers')
-    workbook = Workbook(context.office, folder, None)
-    try:
+    with case_workbook(context, 'numbers', None) as workbook:
         call = macro(workbook.document, 'NumberText')
         generator = random.Random(17)
         values = [0.1, 0.3, 1 / 3, 1 / 21.48, 1e-05, 1e-4, 0.00012345, 5e-324, 2.2250738585072014e-308,
@@ -540,15 +533,11 @@ def number_text(context):
                 problems.append('whole number %r written as %r' % (value, text))
         check(not problems, '; '.join(problems[:5]))
         return '%d doubles' % len(values)
-    finally:
-        workbook.close()
 
 
 def embedded_macros(context):
     """The workbook's modules are the sources in frontend/basic/."""
-    folder = fresh_folder(context, 'macros')
-    workbook = Workbook(context.office, folder, None)
-    try:
+    with case_workbook(context, 'macros', None) as workbook:
         library = workbook.document.BasicLibraries.getByName('Standard')
         for module in MODULES:
             source = (REPO / 'frontend' / 'basic' / ('%s.bas' % module)).read_text(encoding='utf-8')
@@ -561,8 +550,6 @@ def embedded_macros(context):
         labels = sorted(form.getByIndex(i).Label for i in range(form.Count))
         check(labels == ['Load', 'Run', 'Stop'], 'buttons %r' % labels)
         return 'modules %s, named ranges, buttons' % ', '.join(MODULES)
-    finally:
-        workbook.close()
 
 
 class Context:
