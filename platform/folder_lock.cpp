@@ -52,12 +52,15 @@ FolderLock lock_working_folder(const char** reason) {
 FolderLock lock_working_folder(const char** reason) {
   if (locked) return FolderLock::Taken;
   int descriptor = ::open(kLockFile, O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
-  if (descriptor < 0 && (errno == EACCES || errno == EROFS)) {
-    // A folder that cannot be written may still hold a lock file to share.
+  int open_error = errno;
+  if (descriptor < 0 && (open_error == EACCES || open_error == EROFS)) {
+    // A folder that cannot be written may still hold a lock file to share;
+    // when it holds none, the reason is that the folder cannot be written.
     descriptor = ::open(kLockFile, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (descriptor < 0 && errno != ENOENT) open_error = errno;
   }
   if (descriptor < 0) {
-    set_reason(reason, std::strerror(errno));
+    set_reason(reason, std::strerror(open_error));
     return FolderLock::Unavailable;
   }
   struct stat status;

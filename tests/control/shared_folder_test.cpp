@@ -261,6 +261,25 @@ TEST(FullDisk, KeepsThePreviousReportWholeAndSaysWhy) {
   EXPECT_EQ(read_file(dir.file("OUT_M.xls")), previous);
   EXPECT_FALSE(file_exists(dir.file("OUT_M.xls.lens-tmp")));
 }
+
+// A read-only folder that holds no lock file: every line names the folder's
+// own reason (not the missing lock file's), and no report is written.
+TEST(ReadOnlyFolder, TheLockAndTheReportNameTheReason) {
+  ScratchDir dir;
+  SmallTmpfs disk(dir.path());
+  if (!disk.mounted()) GTEST_SKIP() << "cannot mount a small tmpfs: " << disk.why();
+  control_test::write_one_plane_prescription(dir.file("IN_FM.txt"), 1);
+  ASSERT_EQ(mount("tmpfs", dir.path().c_str(), "tmpfs", MS_REMOUNT | MS_RDONLY, "size=64k"), 0) << std::strerror(errno);
+
+  std::string errors;
+  EXPECT_EQ(lens_run(dir, errors), 4) << errors;
+  const std::string reason = std::strerror(EROFS);
+  EXPECT_NE(errors.find("lens-run: cannot lock \"lens-engine.lock\" in \"" + dir.path() + "\": " + reason),
+            std::string::npos)
+      << errors;
+  EXPECT_NE(errors.find("lens-run: cannot create \"OUT_M.xls\": " + reason), std::string::npos) << errors;
+  EXPECT_EQ(errors.find(std::strerror(ENOENT)), std::string::npos) << errors;
+}
 #endif
 
 // lens-run's exit statuses, each with one line saying why.
