@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <string>
 
+#include "platform/file_access.h"
 #include "zmx/conversion.h"
 #include "zmx/lens_file.h"
 #include "zmx/prescription_sheet.h"
@@ -52,9 +53,11 @@ void print_help(std::FILE* out) {
 
 // The file's bytes; false with `problem` set (and `status`) when it cannot.
 bool read_lens_bytes(const char* path, std::string& bytes, std::string& problem, int& status) {
-  std::FILE* file = std::fopen(path, "rb");
+  // A FIFO or a device in the file's place is refused, not waited on.
+  const char* why = "";
+  std::FILE* file = platform::open_for_reading(path, &why);
   if (file == nullptr) {
-    problem = "cannot open \"" + std::string(path) + "\": " + std::strerror(errno);
+    problem = "cannot open \"" + std::string(path) + "\": " + why;
     status = kWrongCall;
     return false;
   }

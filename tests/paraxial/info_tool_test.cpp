@@ -112,9 +112,12 @@ TEST(LensInfo, RefusalsAndWrongCalls) {
   const std::string folder_as_file = scratch.file("folder");
   const std::string too_many = scratch.file("many");
   const std::string no_wave = scratch.file("nowave");
-  for (const std::string& dir : {empty_dir, folder_as_file, folder_as_file + "/IN_FM.txt", too_many, no_wave}) {
+  const std::string fifo_as_file = scratch.file("fifo");
+  for (const std::string& dir : {empty_dir, folder_as_file, folder_as_file + "/IN_FM.txt", too_many, no_wave,
+                                 fifo_as_file}) {
     ASSERT_EQ(system(("mkdir \"" + dir + "\"").c_str()), 0);
   }
+  ASSERT_EQ(system(("mkfifo \"" + fifo_as_file + "/IN_FM.txt\"").c_str()), 0);
   save_prescription(too_many, {{0, 0, 10, 1}, {0, 0, 0, 1}}, 150);
   save_prescription(no_wave, {{0, 0, 10, 1}, {0, 0, 0, 1}}, 2, 0);
   const struct {
@@ -123,7 +126,8 @@ TEST(LensInfo, RefusalsAndWrongCalls) {
     std::string line;
   } cases[] = {
       {"\"" + empty_dir + "\"", 1, "lens-info: cannot open \"IN_FM.txt\": No such file or directory\n"},
-      {"\"" + folder_as_file + "\"", 1, "lens-info: cannot read \"IN_FM.txt\": Is a directory\n"},
+      {"\"" + folder_as_file + "\"", 1, "lens-info: cannot open \"IN_FM.txt\": Is a directory\n"},
+      {"\"" + fifo_as_file + "\"", 1, "lens-info: cannot open \"IN_FM.txt\": not a regular file\n"},
       {"\"" + too_many + "\"", 1,
        "lens-info: \"IN_FM.txt\" gives NUMB 150; first-order data needs 2 to 100 surfaces\n"},
       {"\"" + no_wave + "\"", 1,

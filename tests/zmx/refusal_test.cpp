@@ -142,10 +142,14 @@ TEST(Refusal, WrongCallsExitWithStatus2) {
   ScratchDir scratch;
   const std::string lens = scratch.file("lens.zmx");
   test_support::write_file(lens, singlet_text());
+  const std::string fifo = scratch.file("fifo.zmx");
+  ASSERT_EQ(system(("mkfifo \"" + fifo + "\"").c_str()), 0);
   const WrongCall cases[] = {
       {"", "lens-import: no lens file given; see lens-import --help\n"},
       {"\"" + scratch.file("missing.zmx") + "\"", "missing.zmx\": No such file or directory\n"},
       {"\"" + scratch.path() + "\"", "\": Is a directory\n"},
+      {"\"" + fifo + "\"", "fifo.zmx\": not a regular file\n"},
+      {"/dev/zero", "lens-import: cannot open \"/dev/zero\": not a regular file\n"},
       {"--glass BK7 \"" + lens + "\"", "lens-import: --glass takes NAME=CATALOGUE:GLASS or NAME=INDEX\n"},
       {"--glass BK7=SCHOTT:N-BK8 \"" + lens + "\"",
        "--glass BK7=SCHOTT:N-BK8: SCHOTT N-BK8 is not in the table; nearest: N-BK7 (SCHOTT)"},
