@@ -33,8 +33,9 @@ void print_help() {
       "\n"
       "Prints the names of the files written. Exit status 0 when the pictures were\n"
       "written; 1 when the report is missing, empty, not a report of the engine,\n"
-      "broken or not from the prescription beside it (nothing is written then, and\n"
-      "standard error says why); 2 when DIR cannot be entered or the call is wrong.\n");
+      "broken or not from the prescription beside it, or a picture cannot be\n"
+      "written (nothing is written then, and standard error says why); 2 when DIR\n"
+      "cannot be entered or the call is wrong.\n");
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <memory>
 #include <stdexcept>
 
 #include "input/prescription_loader.h"
@@ -49,12 +50,13 @@ bool read_whole_file(const char* name, std::string& bytes, std::string& reason) 
   return !failed;
 }
 
-// False with `reason` when the file cannot be created or written whole; it
-// is written beside its name and renamed into place, so a picture is whole
-// or absent and a link in its place is replaced, not followed.
-bool write_whole_file(const std::string& name, const std::string& bytes, std::string& reason) {
-  platform::ReplacingFile file;
-  if (file.open(name.c_str()) && file.write(bytes.data(), bytes.size()) && file.commit()) return true;
+// False with `reason` when the temporary of `name` cannot be created or
+// written whole. Committed later, it replaces its old file by one rename, so
+// a picture is whole or absent and a link in its place is replaced, not
+// followed.
+bool stage_file(platform::ReplacingFile& file, const std::string& name, const std::string& bytes,
+                std::string& reason) {
+  if (file.open(name.c_str()) && file.write(bytes.data(), bytes.size())) return true;
   reason = file.reason();
   return false;
 }
@@ -135,12 +137,23 @@ PlotOutcome plot_current_directory() {
     outcome.problem = std::string(e.what()) + "; no picture written";
     return outcome;
   }
+  // Every picture is staged before the first replaces its old file: one that
+  // cannot be written (a folder in its place, a full disk) leaves all of the
+  // job's old pictures as they were, never a new layout beside old spots.
+  std::vector<std::unique_ptr<platform::ReplacingFile>> files;
   for (const auto& [name, svg] : pictures) {
-    if (!write_whole_file(name, svg, reason)) {
+    files.push_back(std::make_unique<platform::ReplacingFile>());
+    if (!stage_file(*files.back(), name, svg, reason)) {
       outcome.problem = "cannot write \"" + name + "\": " + reason;
       return outcome;
     }
-    outcome.written.push_back(name);
+  }
+  for (std::size_t i = 0; i < pictures.size(); ++i) {
+    if (!files[i]->commit()) {
+      outcome.problem = "cannot write \"" + pictures[i].first + "\": " + files[i]->reason();
+      return outcome;
+    }
+    outcome.written.push_back(pictures[i].first);
   }
   outcome.status = 0;
   return outcome;

@@ -97,6 +97,22 @@ TEST(Refusals, PictureThatCannotBeWrittenNamesTheReason) {
   EXPECT_GT(run.err.size(), expected.size() + 2) << "no reason given: " << run.err;
 }
 
+// Job 1 writes two pictures: when the second cannot be written, the first
+// keeps its old bytes and no temporary is left.
+TEST(Refusals, SecondPictureThatCannotBeWrittenLeavesTheFirstAsItWas) {
+  ScratchDir dir;
+  ASSERT_EQ(prepare_example("triplet", dir), 0);
+  test_support::write_file(dir.file("layout.svg"), "old layout");
+  fs::create_directory(dir.file("spots.svg"));
+  const PlotRun run = run_lens_plot(dir.path());
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(run.err.rfind("lens-plot: " + dir.path() + ": cannot write \"spots.svg\": ", 0), 0u) << run.err;
+  EXPECT_EQ(test_support::read_file(dir.file("layout.svg")), "old layout");
+  EXPECT_FALSE(test_support::file_exists(dir.file("layout.svg.lens-tmp")));
+  EXPECT_FALSE(test_support::file_exists(dir.file("spots.svg.lens-tmp")));
+}
+
 TEST(Refusals, TruncatedReports) {
   // Cut inside a wavelength's block, the layout breaks; cut between two
   // blocks, the prescription beside it has more wavelengths than the report.
