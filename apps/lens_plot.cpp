@@ -1,5 +1,6 @@
 // Draws the report of the last job in a folder as SVG pictures beside it.
 #include <cstdio>
+#include <cstring>
 
 #include "apps/folder_arguments.h"
 #include "platform/diagnostics.h"
@@ -38,6 +39,11 @@ void print_help() {
       "cannot be entered or the call is wrong.\n");
 }
 
+bool ends_with_separator(const char* directory) {
+  const std::size_t length = std::strlen(directory);
+  return length > 0 && (directory[length - 1] == '/' || directory[length - 1] == '\\');
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -57,7 +63,8 @@ int main(int argc, char** argv) {
     return outcome.status;
   }
   for (const auto& name : outcome.written) {
-    std::printf("%s%s%s\n", directory ? directory : "", directory ? "/" : "", name.c_str());
+    std::printf("%s%s%s\n", directory ? directory : "", directory && !ends_with_separator(directory) ? "/" : "",
+                name.c_str());
   }
   return 0;
 }

@@ -183,7 +183,9 @@ int run_lens_import(int argc, char** argv, std::FILE* out, std::FILE* err) {
     std::fprintf(err, "lens-import: %s\n", problem.c_str());
     return kWrongCall;
   }
-  const std::string target = std::string(directory != nullptr ? directory : ".") + "/IN_FM.txt";
+  std::string target = directory != nullptr && *directory != '\0' ? directory : ".";
+  if (target.back() != '/') target += '/';
+  target += "IN_FM.txt";
   if (!write_file_atomically(target, prescription_sheet(conversion.prescription, base_name(file)), problem)) {
     std::fprintf(err, "lens-import: %s\n", problem.c_str());
     return kWrongCall;

@@ -39,6 +39,10 @@ TEST_P(BundledExample, DrawsItsJobsPictures) {
   for (const auto& name : c.pictures) listed += dir.file(name) + "\n";
   EXPECT_EQ(run.out, listed);
 
+  // A folder given with its trailing slash lists the same names.
+  const PlotRun slashed = run_lens_plot_with("\"" + dir.path() + "/\"", dir.path());
+  EXPECT_EQ(slashed.out, listed);
+
   for (const auto& entry : fs::directory_iterator(dir.path())) {
     if (entry.path().extension() != ".svg") continue;
     const std::string name = entry.path().filename().string();

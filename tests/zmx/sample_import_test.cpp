@@ -158,8 +158,9 @@ TEST(SampleImport, EverySampleImportsOrIsRefusedWithTheRightLine) {
 TEST(SampleImport, FieldSetsTheCentralRayThroughThePupilCentre) {
   ScratchDir scratch;
   const zmx_test::ToolRun run = zmx_test::run_import(scratch, "--field 3 \"" + zmx_test::sample_path("lens1.zmx") +
-                                                                  "\" \"" + scratch.path() + "\"");
+                                                                  "\" \"" + scratch.path() + "/\"");
   ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_NE(run.out.find("-> " + scratch.path() + "/IN_FM.txt\n"), std::string::npos) << run.out;
   zmx_test::load_prescription_from(scratch.path());
   const JsonValue ref = zmx_test::read_json_file(zmx_test::sample_path("lens1.json"));
   const JsonValue& start = ref["explicit_rays"]["E3_chief_a2"]["start"];
