@@ -2,5 +2,11 @@
 #include <cstdio>
 
 #include "paraxial/info_tool.h"
+#include "platform/diagnostics.h"
 
-int main(int argc, char** argv) { return paraxial::run_lens_info(argc, argv, stdout, stderr); }
+int main(int argc, char** argv) {
+  // The engine's loader says what it corrects in the prescription; under
+  // this tool's name.
+  platform::set_program_name("lens-info");
+  return paraxial::run_lens_info(argc, argv, stdout, stderr);
+}

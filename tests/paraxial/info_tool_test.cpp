@@ -106,6 +106,27 @@ TEST(LensInfo, ShowsTheGlassesOfAnImportedLens) {
   EXPECT_EQ(run.out.find("image of start plane"), std::string::npos);
 }
 
+// The loader's line about a cell that does not read as it looks comes under
+// lens-info's name, and the data is still printed.
+TEST(LensInfo, TheLoadersCorrectionsCarryItsName) {
+  ScratchDir scratch;
+  test_support::Lens lens;
+  lens.waves = {550};
+  lens.weights = {1};
+  for (const double spacing : {10.0, 0.0}) {
+    test_support::LensSurface row;
+    row.d = spacing;
+    row.index = {1};
+    lens.surfaces.push_back(row);
+  }
+  test_support::prescription_sheet(lens).set(2, 3, "3mm").save(scratch.file("IN_FM.txt"));
+  const zmx_test::ToolRun run = zmx_test::run_info(scratch, "\"" + scratch.path() + "\"");
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.err.rfind("lens-info: \"IN_FM.txt\" cell ", 0), 0u) << run.err;
+  EXPECT_NE(run.err.find("\"3mm\""), std::string::npos) << run.err;
+  EXPECT_NE(run.out.find("efl"), std::string::npos) << run.out;
+}
+
 TEST(LensInfo, RefusalsAndWrongCalls) {
   ScratchDir scratch;
   const std::string empty_dir = scratch.file("empty");
