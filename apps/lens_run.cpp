@@ -48,13 +48,21 @@ void print_help() {
       "lens-run by that signal.\n");
 }
 
-// --threads N or --plain: how the job spreads and saves its work.
+// --threads N or --plain: how the job spreads and saves its work. Only one
+// of them, once: a second would silently overrule the first.
 int read_speed_option(int argc, char** argv, int& i) {
-  if (std::strcmp(argv[i], "--plain") == 0) {
+  static bool chosen = false;
+  const bool plain = std::strcmp(argv[i], "--plain") == 0;
+  if (!plain && std::strcmp(argv[i], "--threads") != 0) return 0;
+  if (chosen) {
+    std::fprintf(stderr, "lens-run: --plain and --threads N are one choice, given once; see lens-run --help\n");
+    return 2;
+  }
+  chosen = true;
+  if (plain) {
     optimise::use_reference_path();
     return 1;
   }
-  if (std::strcmp(argv[i], "--threads") != 0) return 0;
   char* end = nullptr;
   const long threads = i + 1 < argc ? std::strtol(argv[i + 1], &end, 10) : 0;
   if (end == nullptr || *end != '\0' || threads < 1 || threads > 1024) {

@@ -324,6 +324,31 @@ TEST(LensRunStatus, SaysWhetherItWroteAReport) {
   }
 }
 
+// Wrong calls: status 2, one line, nothing run.
+TEST(LensRunStatus, WrongCallsRunNothing) {
+  const struct {
+    const char* options;
+    const char* says;
+  } cases[] = {
+      {"--threads 0", "lens-run: --threads takes a whole number from 1 to 1024\n"},
+      {"--threads 2x", "lens-run: --threads takes a whole number from 1 to 1024\n"},
+      {"--plain --threads 2", "lens-run: --plain and --threads N are one choice, given once"},
+      {"--threads 2 --plain", "lens-run: --plain and --threads N are one choice, given once"},
+      {"--plain --plain", "lens-run: --plain and --threads N are one choice, given once"},
+      {"--version", "lens-run: unexpected argument \"--version\"; see lens-run --help\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.options);
+    ScratchDir dir;
+    control_test::write_one_plane_prescription(dir.file("IN_FM.txt"), 1);
+    const int status =
+        run_program(LENS_RUN_PATH, std::string(c.options) + " \"" + dir.path() + "\"", dir.file("out"), dir.file("err"));
+    EXPECT_EQ(status, 2);
+    EXPECT_EQ(read_file(dir.file("err")).rfind(c.says, 0), 0u) << read_file(dir.file("err"));
+    EXPECT_FALSE(file_exists(dir.file("OUT_M.xls")));
+  }
+}
+
 TEST(LensRunStatus, AFolderThatCannotBeEnteredNamesTheReason) {
   ScratchDir dir;
   const int status = run_program(LENS_RUN_PATH, "\"" + dir.file("missing") + "\"", dir.file("out"), dir.file("err"));
