@@ -46,8 +46,8 @@ void print_help(std::FILE* out) {
                "          then one row per quantity, numbers as the shortest exact text\n"
                "\n"
                "Exit status: 0 printed; 1 no prescription to read (missing, unreadable,\n"
-               "NUMB below 2 or above 100, NWAVE below 1 or above 20); 2 a wrong call or\n"
-               "DIR cannot be entered.\n",
+               "NUMB below 2 or above 100, NWAVE below 1 or above 20); 2 a wrong call,\n"
+               "DIR cannot be entered or the standard output cannot be written.\n",
                kInfinityStartLabel);
 }
 
@@ -208,6 +208,14 @@ int run_lens_info(int argc, char** argv, std::FILE* out, std::FILE* err) {
   if (!prescription_is_readable(err)) return kInfoRefused;
   input::load_prescription();
   print_first_order(out, tsv);
+  // The table is this tool's only product: one that did not reach its
+  // reader (a full disk under a redirection) is a failure, not a success.
+  errno = 0;
+  if (std::fflush(out) != 0 || std::ferror(out) != 0) {
+    std::fprintf(err, "lens-info: cannot write the standard output: %s\n",
+                 errno != 0 ? std::strerror(errno) : "write error");
+    return kInfoWrongCall;
+  }
   return kInfoPrinted;
 }
 

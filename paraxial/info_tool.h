@@ -9,7 +9,7 @@ namespace paraxial {
 // Exit statuses.
 constexpr int kInfoPrinted = 0;
 constexpr int kInfoRefused = 1;    // no readable prescription with surfaces and wavelengths
-constexpr int kInfoWrongCall = 2;  // unknown option, or DIR cannot be entered
+constexpr int kInfoWrongCall = 2;  // unknown option, DIR cannot be entered, output cannot be written
 
 // The whole tool: arguments as main gets them; prints to `out`, messages
 // (each prefixed "lens-info: ") to `err`.

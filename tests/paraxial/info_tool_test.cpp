@@ -2,6 +2,8 @@
 // readable one, and its refusals with their exit statuses.
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <string>
 
 #include "paraxial/number_text.h"
@@ -126,6 +128,22 @@ TEST(LensInfo, TheLoadersCorrectionsCarryItsName) {
   EXPECT_NE(run.err.find("\"3mm\""), std::string::npos) << run.err;
   EXPECT_NE(run.out.find("efl"), std::string::npos) << run.out;
 }
+
+#ifdef __linux__
+// A table that cannot reach its reader is not reported as printed.
+TEST(LensInfo, AnOutputThatCannotBeWrittenIsAFailure) {
+  ScratchDir scratch;
+  const std::string dir = std::string(LENS_SOURCE_DIR) + "/examples/triplet";
+  for (const char* options : {"", "--tsv "}) {
+    SCOPED_TRACE(options);
+    const int status = test_support::run_program(LENS_INFO_PATH, options + ("\"" + dir + "\""), "/dev/full",
+                                                 scratch.file("err"));
+    EXPECT_EQ(status, 2);
+    EXPECT_EQ(test_support::read_file(scratch.file("err")),
+              "lens-info: cannot write the standard output: " + std::string(std::strerror(ENOSPC)) + "\n");
+  }
+}
+#endif
 
 TEST(LensInfo, RefusalsAndWrongCalls) {
   ScratchDir scratch;
