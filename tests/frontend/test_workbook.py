@@ -50,7 +50,7 @@ import roundtrip  # noqa: E402  (the engine's reading of cells: atof, atoi, the 
 import glass_table  # noqa: E402
 
 WORKBOOK = REPO / 'frontend' / 'lens-workbook.fods'
-MODULES = ('Engine', 'Charts')
+MODULES = ('Engine', 'Numbers', 'Charts')
 # Seconds within which a failing RunJob must have said so.
 ERROR_SECONDS = 10
 
@@ -519,7 +519,7 @@ def glass_sheet(context):
 def number_text(context):
     """NumberText writes the shortest digits that read back as the double."""
     with case_workbook(context, 'numbers', None) as workbook:
-        call = macro(workbook.document, 'NumberText')
+        call = macro(workbook.document, 'NumberText', 'Numbers')
         generator = random.Random(17)
         values = [0.1, 0.3, 1 / 3, 1 / 21.48, 1e-05, 1e-4, 0.00012345, 5e-324, 2.2250738585072014e-308,
                   1.7976931348623157e308, 1e15, 999999999999999.0, 123456789012345678.0, 2.0 ** 53, 1e22,
