@@ -139,8 +139,8 @@ Sub DrawSpots(data)
 	For w = 0 To count - 1
 		columns(w) = CopyOffsets(data, starts(w), ends(w), centres(2 * w), centres(2 * w + 1), n)
 		chart = NewXYChart("Spot" & (w + 1), LEFT_EDGE + w * (SPOT_SIZE + GAP), TOP, SPOT_SIZE, SPOT_SIZE, _
-			WavelengthLabel(w) & ": " & n & " spots, rms radius " & Format(radii(w) * 1000, "0.00") & " µm" _
-			& Chr(10) & "about X " & Format(centres(2 * w), "0.0000") & ", Y " & Format(centres(2 * w + 1), "0.0000") & " mm")
+			WavelengthLabel(w) & ": " & n & " spots, rms " & Format(radii(w) * 1000, "0.00") & " µm" _
+			& Chr(10) & "centre " & Format(centres(2 * w), "0.0000") & ", " & Format(centres(2 * w + 1), "0.0000") & " mm")
 		chart.Title.CharHeight = 9
 		AddSeries chart, columns(w), columns(w) + 1, ends(w) - starts(w) + 1, "spots", False, SpotColour(w)
 		SetAxis chart, chart.Diagram.XAxis, -span, span, span / 2
@@ -475,7 +475,7 @@ Sub SquareDiagram(chart As Object)
 	chart.Diagram.XAxisTitle.String = "dX (µm)"
 	chart.Diagram.HasYAxisTitle = True
 	chart.Diagram.YAxisTitle.String = "dY (µm)"
-	size = SPOT_SIZE - 3300
-	position.X = 2100 : position.Y = 1500 : position.Width = size : position.Height = size
+	size = SPOT_SIZE - 3500
+	position.X = 2200 : position.Y = 1700 : position.Width = size : position.Height = size
 	chart.Diagram.setDiagramPositionExcludingAxes(position)
 End Sub
