@@ -22,11 +22,13 @@
 #include <fstream>
 #include <optional>
 #include <string>
+#include <stdexcept>
 #include <system_error>
 #include <thread>
 #include <vector>
 
 #include "control/command_loop.h"
+#include "control/job_dispatch.h"
 
 namespace {
 
@@ -70,30 +72,31 @@ std::optional<Clock::time_point> wait_for_flag(char wanted) {
   }
 }
 
-// A new empty folder under the system's temporary folder, removed at the end.
-class ScratchFolder {
+// A new folder under the system's temporary folder holding the prescription,
+// the working folder while the object lives; removed at the end.
+class JobFolder {
  public:
-  ScratchFolder() {
+  JobFolder() : start_(fs::current_path()) {
     const fs::path base = fs::temp_directory_path();
     const auto tick = Clock::now().time_since_epoch().count();
-    for (int attempt = 0; attempt < 100; ++attempt) {
+    for (int attempt = 0; attempt < 100 && path_.empty(); ++attempt) {
       const fs::path candidate = base / ("lens-handshake-" + std::to_string(tick) + "-" + std::to_string(attempt));
-      if (fs::create_directory(candidate)) {
-        path_ = candidate;
-        return;
-      }
+      if (fs::create_directory(candidate)) path_ = candidate;
     }
-    throw std::runtime_error("cannot create a scratch folder in " + base.string());
+    if (path_.empty()) throw std::runtime_error("cannot create a scratch folder in " + base.string());
+    fs::current_path(path_);
+    write_file("IN_FM.txt", kOnePlaneJob1);
   }
-  ~ScratchFolder() {
+  ~JobFolder() {
     std::error_code ignored;
+    fs::current_path(start_, ignored);
     fs::remove_all(path_, ignored);
   }
-  ScratchFolder(const ScratchFolder&) = delete;
-  ScratchFolder& operator=(const ScratchFolder&) = delete;
-  const fs::path& path() const { return path_; }
+  JobFolder(const JobFolder&) = delete;
+  JobFolder& operator=(const JobFolder&) = delete;
 
  private:
+  fs::path start_;
   fs::path path_;
 };
 
@@ -107,11 +110,7 @@ struct Way {
 // The answer times of `way.exchanges` requests, in seconds; empty when an
 // answer did not come.
 std::vector<double> measure(const Way& way) {
-  const fs::path start_folder = fs::current_path();
-  ScratchFolder folder;
-  fs::current_path(folder.path());
-  write_file("IN_FM.txt", kOnePlaneJob1);
-
+  JobFolder folder;
   std::thread loop([&way] { control::run_command_loop_with_period(control::kPollPeriodMilliseconds, way.wait); });
   std::vector<double> answers;
   std::optional<Clock::time_point> answered = wait_for_flag('0');
@@ -126,12 +125,24 @@ std::vector<double> measure(const Way& way) {
   const bool complete = answered.has_value();
   write_file("flag.txt", "Z");
   loop.join();
-  fs::current_path(start_folder);
   if (!complete) {
     std::fprintf(stderr, "%s: no answer within %.0f s\n", way.label, kAnswerTimeoutSeconds);
     answers.clear();
   }
   return answers;
+}
+
+// The times of `runs` runs of the job itself, as command "1" runs it, in
+// seconds.
+std::vector<double> measure_job_alone(int runs) {
+  JobFolder folder;
+  std::vector<double> times;
+  for (int k = 0; k < runs; ++k) {
+    const Clock::time_point start = Clock::now();
+    control::run_requested_job();
+    times.push_back(std::chrono::duration<double>(Clock::now() - start).count());
+  }
+  return times;
 }
 
 struct Summary {
@@ -178,7 +189,11 @@ int main(int argc, char** argv) {
     std::printf("%-14s %9d %12.3f %12.3f %12.3f\n", ways[w].label, ways[w].exchanges, summaries[w].median * 1e3,
                 summaries[w].mean * 1e3, summaries[w].worst * 1e3);
   }
-  std::printf("\nratio poll / notification: median %.1f, worst %.1f\n", summaries[1].median / summaries[0].median,
+  const int runs = ways[0].exchanges;
+  const Summary job = summarise(measure_job_alone(runs));
+  std::printf("%-14s %9d %12.3f %12.3f %12.3f\n", "(job alone)", runs, job.median * 1e3, job.mean * 1e3,
+              job.worst * 1e3);
+  std::printf("\nratio poll / notification: median %.1fx, worst %.1fx\n", summaries[1].median / summaries[0].median,
               summaries[1].worst / summaries[0].worst);
   return 0;
 }
