@@ -5,7 +5,8 @@
 // command loop runs in this process on a thread, in a scratch folder, once
 // waiting for change notifications and once sleeping whole periods of a
 // second, as it does where notifications do not work. Prints the median,
-// mean and worst answer of each way and the ratios of poll to notification.
+// mean and worst answer of each way, of the job alone (what command "1"
+// runs, timed by itself), and the ratios of poll to notification.
 //
 // A polling loop's answer depends on where in its period the request falls,
 // so the requests are written at moments spread evenly over the period after
