@@ -166,6 +166,29 @@ int count_argument(int argc, char** argv, const char* name, int fallback) {
   return fallback;
 }
 
+void print_row(const char* label, int count, const Summary& s) {
+  std::printf("%-14s %9d %12.3f %12.3f %12.3f\n", label, count, s.median * 1e3, s.mean * 1e3, s.worst * 1e3);
+}
+
+// Measures both ways and the job alone and prints them; 1 when an answer did
+// not come.
+int run(const Way (&ways)[2]) {
+  Summary summaries[2];
+  std::printf("answer time of a one-plane job 1, \"1\" written to \"2\" read\n\n");
+  std::printf("%-14s %9s %12s %12s %12s\n", "wait", "exchanges", "median ms", "mean ms", "worst ms");
+  for (int w = 0; w < 2; ++w) {
+    const std::vector<double> answers = measure(ways[w]);
+    if (answers.empty()) return 1;
+    summaries[w] = summarise(answers);
+    print_row(ways[w].label, ways[w].exchanges, summaries[w]);
+  }
+  const int runs = ways[0].exchanges;
+  print_row("(job alone)", runs, summarise(measure_job_alone(runs)));
+  std::printf("\nratio poll / notification: median %.1fx, worst %.1fx\n", summaries[1].median / summaries[0].median,
+              summaries[1].worst / summaries[0].worst);
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -180,21 +203,10 @@ int main(int argc, char** argv) {
       {"notification", control::FlagWait::ChangeNotification, count_argument(argc, argv, "--exchanges", 50), 0.020},
       {"poll", control::FlagWait::PollingOnly, count_argument(argc, argv, "--poll-exchanges", 8), period},
   };
-  Summary summaries[2];
-  std::printf("answer time of a one-plane job 1, \"1\" written to \"2\" read\n\n");
-  std::printf("%-14s %9s %12s %12s %12s\n", "wait", "exchanges", "median ms", "mean ms", "worst ms");
-  for (int w = 0; w < 2; ++w) {
-    const std::vector<double> answers = measure(ways[w]);
-    if (answers.empty()) return 1;
-    summaries[w] = summarise(answers);
-    std::printf("%-14s %9d %12.3f %12.3f %12.3f\n", ways[w].label, ways[w].exchanges, summaries[w].median * 1e3,
-                summaries[w].mean * 1e3, summaries[w].worst * 1e3);
+  try {
+    return run(ways);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "%s\n", e.what());
+    return 1;
   }
-  const int runs = ways[0].exchanges;
-  const Summary job = summarise(measure_job_alone(runs));
-  std::printf("%-14s %9d %12.3f %12.3f %12.3f\n", "(job alone)", runs, job.median * 1e3, job.mean * 1e3,
-              job.worst * 1e3);
-  std::printf("\nratio poll / notification: median %.1fx, worst %.1fx\n", summaries[1].median / summaries[0].median,
-              summaries[1].worst / summaries[0].worst);
-  return 0;
 }
