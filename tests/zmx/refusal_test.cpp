@@ -7,6 +7,7 @@
 
 #include <unistd.h>
 
+#include "platform/replacing_file.h"
 #include "zmx/lens_text.h"
 #include "zmx/tool_runs.h"
 
@@ -79,7 +80,7 @@ void expect_refused(const std::string& bytes, const std::string& arguments, cons
   EXPECT_EQ(run.err.rfind("lens-import: ", 0), 0u);
   EXPECT_EQ(run.out, "");
   EXPECT_EQ(test_support::read_file(target + "/IN_FM.txt"), "earlier prescription");
-  EXPECT_FALSE(test_support::file_exists(target + "/IN_FM.txt.tmp"));
+  EXPECT_FALSE(test_support::file_exists(target + "/IN_FM.txt" + platform::kTemporarySuffix));
 }
 
 TEST(Refusal, HostileFilesAreRefusedCleanly) {
@@ -169,7 +170,7 @@ TEST(Refusal, WrongCallsExitWithStatus2) {
   const zmx_test::ToolRun run = zmx_test::run_import(scratch, "\"" + lens + "\" \"" + scratch.file("locked") + "\"");
   if (geteuid() != 0) {  // root writes anywhere
     EXPECT_EQ(run.status, 2);
-    EXPECT_NE(run.err.find("IN_FM.txt.tmp\": Permission denied\n"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("cannot write \"IN_FM.txt\": Permission denied (in \"" + scratch.file("locked") + "\")\n"), std::string::npos) << run.err;
   }
   ASSERT_EQ(system(("chmod u+w \"" + scratch.file("locked") + "\"").c_str()), 0);
 }
