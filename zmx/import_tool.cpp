@@ -7,6 +7,7 @@
 #include <string>
 
 #include "input/prescription_loader.h"
+#include "platform/file_access.h"
 #include "platform/working_directory.h"
 #include "zmx/conversion.h"
 #include "zmx/lens_file.h"
@@ -54,9 +55,12 @@ void print_help(std::FILE* out) {
 
 // The file's bytes; false with `problem` set (and `status`) when it cannot.
 bool read_lens_bytes(const char* path, std::string& bytes, std::string& problem, int& status) {
-  std::FILE* file = std::fopen(path, "rb");
+  // Only a regular file: a FIFO or a device would block or never end, and a
+  // folder gives the same reason on every system.
+  const char* reason_text = "";
+  std::FILE* file = platform::open_for_reading(path, &reason_text);
   if (file == nullptr) {
-    problem = "cannot open \"" + std::string(path) + "\": " + std::strerror(errno);
+    problem = "cannot open \"" + std::string(path) + "\": " + reason_text;
     status = kWrongCall;
     return false;
   }
