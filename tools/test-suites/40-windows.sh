@@ -92,6 +92,7 @@ build_windows() {
 math_covered() {
   local archives=("$windows_build/liblens_core.a") used unknown
   $plot && archives+=("$windows_build"/plot/*.a)
+  archives+=("$windows_build"/glass/*.a "$windows_build"/paraxial/*.a "$windows_build"/zmx/*.a)
   used=$(x86_64-w64-mingw32-nm -u "${archives[@]}" 2>/dev/null | awk '{print $2}' | sort -u)
   unknown=$(echo "$used" | grep -E '^(exp|exp2|exp10|expm1|log2|log1p|logb|cbrt|hypot|atan2|sinh|cosh|tanh|asinh|acosh|atanh|erf|erfc|tgamma|lgamma|j0|j1|jn|y0|y1|yn|fma|remainder|remquo|sqrtl|powl|sinl|cosl)[fl]?$|^(sin|cos|tan|asin|acos|atan|pow|log|log10|sincos)[fl]$' || true)
   echo "math functions called: $(echo "$used" | grep -E '^(sin|cos|sincos|tan|asin|acos|atan|pow|log|log10|sqrt|floor|ceil|round|lround|trunc|frexp|ldexp|fabs|fmod)$' | tr '\n' ' ')"
