@@ -2,5 +2,10 @@
 #include <cstdio>
 
 #include "paraxial/info_tool.h"
+#include "platform/binary_output.h"
 
-int main(int argc, char** argv) { return paraxial::run_lens_info(argc, argv, stdout, stderr); }
+int main(int argc, char** argv) {
+  platform::use_binary_mode(stdout);
+  platform::use_binary_mode(stderr);
+  return paraxial::run_lens_info(argc, argv, stdout, stderr);
+}

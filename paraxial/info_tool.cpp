@@ -13,6 +13,7 @@
 #include "paraxial/first_order.h"
 #include "paraxial/number_text.h"
 #include "paraxial/prescription_notes.h"
+#include "platform/file_access.h"
 #include "platform/working_directory.h"
 
 namespace paraxial {
@@ -52,9 +53,10 @@ void print_help(std::FILE* out) {
 
 // The checks that keep the engine's loader from correcting anything.
 bool prescription_is_readable(std::FILE* err) {
-  std::FILE* file = std::fopen(input::kPrescriptionFile, "rb");
+  const char* reason_text = "";
+  std::FILE* file = platform::open_for_reading(input::kPrescriptionFile, &reason_text);
   if (file == nullptr) {
-    std::fprintf(err, "lens-info: cannot open \"%s\": %s\n", input::kPrescriptionFile, std::strerror(errno));
+    std::fprintf(err, "lens-info: cannot open \"%s\": %s\n", input::kPrescriptionFile, reason_text);
     return false;
   }
   char byte;

@@ -123,7 +123,7 @@ TEST(LensInfo, RefusalsAndWrongCalls) {
     std::string line;
   } cases[] = {
       {"\"" + empty_dir + "\"", 1, "lens-info: cannot open \"IN_FM.txt\": No such file or directory\n"},
-      {"\"" + folder_as_file + "\"", 1, "lens-info: cannot read \"IN_FM.txt\": Is a directory\n"},
+      {"\"" + folder_as_file + "\"", 1, "lens-info: cannot open \"IN_FM.txt\": Is a directory\n"},
       {"\"" + too_many + "\"", 1,
        "lens-info: \"IN_FM.txt\" gives NUMB 150; first-order data needs 2 to 100 surfaces\n"},
       {"\"" + no_wave + "\"", 1,

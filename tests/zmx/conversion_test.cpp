@@ -10,6 +10,7 @@
 #include "glass/dispersion.h"
 #include "optics/optical_model.h"
 #include "paraxial/prescription_notes.h"
+#include "platform/replacing_file.h"
 #include "zmx/lens_text.h"
 #include "zmx/tool_runs.h"
 
@@ -272,7 +273,7 @@ TEST(Conversion, TheFolderIsMadeWhenMissing) {
 
 TEST(Conversion, NothingIsLeftBesideTheSheet) {
   const Imported lens(singlet_text());
-  EXPECT_FALSE(test_support::file_exists(lens.scratch.file("IN_FM.txt.tmp")));
+  EXPECT_FALSE(test_support::file_exists(lens.scratch.file(std::string("IN_FM.txt") + platform::kTemporarySuffix)));
   // A second import replaces the first one whole.
   const Imported again(replaced(singlet_text(), "CURV 0.02", "CURV 0.03"));
   EXPECT_EQ(model.CURV[1], 0.03);
