@@ -2,6 +2,7 @@
 #include <cstdio>
 
 #include "apps/folder_arguments.h"
+#include "platform/diagnostics.h"
 #include "plot/plot_tool.h"
 
 namespace {
@@ -39,6 +40,9 @@ void print_help() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // The engine's loader says what it corrects in the prescription; under
+  // this tool's name.
+  platform::set_program_name("lens-plot");
   const int status = apps::enter_folder_from_arguments("lens-plot", argc, argv, print_help);
   if (status >= 0) return status;
   const char* directory = nullptr;

@@ -20,7 +20,7 @@ constexpr int kNoReportStatus = 4;
 
 void print_help() {
   std::printf(
-      "usage: lens-run [--threads N] [DIR]\n"
+      "usage: lens-run [--plain | --threads N] [DIR]\n"
       "\n"
       "Runs one job in DIR (default: the current directory) exactly as the engine\n"
       "does on command \"1\": reads \"IN_FM.txt\" (and \"IN_FM2.txt\" for jobs 2, 3,\n"
@@ -29,9 +29,13 @@ void print_help() {
       "The report is written beside its name and renamed into place when whole.\n"
       "Corrections and refusals are reported on standard error.\n"
       "\n"
-      "  --threads N  trace the rays of the optimisation steps on N threads\n"
-      "               (default: one per core; 1: the plain sequential path).\n"
-      "               The report is the same, bit for bit, for every N.\n"
+      "  --threads N  every speed-up on N threads (default: one per core): rays\n"
+      "               traced in parallel and in lockstep lanes, derivative traces\n"
+      "               started at the first changed surface, no derivatives traced\n"
+      "               that nothing reads.\n"
+      "  --plain      the reference path: one thread, every trace that the job's\n"
+      "               description asks for, nothing reused.\n"
+      "The report is the same, bit for bit, for every choice.\n"
       "\n"
       "Exit status:\n"
       "  0  the report was written\n"
@@ -44,8 +48,12 @@ void print_help() {
       "lens-run by that signal.\n");
 }
 
-// --threads N: the thread count of the optimisation steps.
-int read_thread_option(int argc, char** argv, int& i) {
+// --threads N or --plain: how the job spreads and saves its work.
+int read_speed_option(int argc, char** argv, int& i) {
+  if (std::strcmp(argv[i], "--plain") == 0) {
+    optimise::use_reference_path();
+    return 1;
+  }
   if (std::strcmp(argv[i], "--threads") != 0) return 0;
   char* end = nullptr;
   const long threads = i + 1 < argc ? std::strtol(argv[i + 1], &end, 10) : 0;
@@ -54,8 +62,7 @@ int read_thread_option(int argc, char** argv, int& i) {
     return 2;
   }
   ++i;
-  optimise::step_acceleration.threads = static_cast<int>(threads);
-  optimise::step_acceleration.prefix_reuse = threads > 1;
+  optimise::use_every_speed_up(static_cast<int>(threads));
   return 1;
 }
 
@@ -65,7 +72,7 @@ bool stop_signal_arrived() { return platform::stop_signal_received() != 0; }
 
 int main(int argc, char** argv) {
   platform::set_program_name("lens-run");
-  const int status = apps::enter_folder_from_arguments("lens-run", argc, argv, print_help, read_thread_option);
+  const int status = apps::enter_folder_from_arguments("lens-run", argc, argv, print_help, read_speed_option);
   if (status >= 0) return status;
   platform::catch_stop_signals();
   const int claim = control::claim_working_folder();

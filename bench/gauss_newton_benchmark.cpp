@@ -5,8 +5,8 @@
 //
 // BM_TraceRay times one trace_ray() of one of the 20 rays through the same
 // system. BM_CurvatureStep times one gauss_newton_curvature_step() on the
-// plain sequential path, with prefix reuse on one thread, and with prefix
-// reuse on every core. A step makes NWAVE * NRAY * (1 + 2 * NVAR) = 1020
+// reference path (--plain), with every speed-up on one thread, and with
+// every speed-up on every core. A step makes NWAVE * NRAY * (1 + 2 * NVAR) = 1020
 // traces on the plain path; the program ends with the ratio of each step to
 // that many single traces measured in the same run (1 means the step costs
 // exactly its traces, below 1 means it saves some of them).
@@ -23,6 +23,7 @@
 #include "optimise/gauss_newton_step.h"
 #include "numerics/linear_solver.h"
 #include "optimise/step_acceleration.h"
+#include "speed_setting.h"
 
 namespace {
 
@@ -144,14 +145,14 @@ void BM_TraceRay(benchmark::State& state) {
 }
 BENCHMARK(BM_TraceRay)->Unit(benchmark::kNanosecond)->UseRealTime();
 
-void BM_CurvatureStep(benchmark::State& state, optimise::StepAcceleration acceleration) {
+void BM_CurvatureStep(benchmark::State& state, bench::SpeedSetting acceleration) {
   build_mid_size_system();
   double work[optics::kSurfaceCapacity];
   fill_work(work);
-  optimise::step_acceleration = acceleration;
+  bench::apply(acceleration);
   optimise::gauss_newton_curvature_step(work);
   if (!std::isfinite(model.E) || !std::isfinite(numerics::linear_system.SOL[model.NVAR])) {
-    optimise::step_acceleration = optimise::StepAcceleration{};
+    bench::apply(bench::kAllCores);
     state.SkipWithError("the benchmark step is not finite");
     return;
   }
@@ -161,26 +162,26 @@ void BM_CurvatureStep(benchmark::State& state, optimise::StepAcceleration accele
     benchmark::ClobberMemory();
   }
   state.counters["traces"] = traces_per_step();
-  optimise::step_acceleration = optimise::StepAcceleration{};
+  bench::apply(bench::kAllCores);
 }
-BENCHMARK_CAPTURE(BM_CurvatureStep, plain, optimise::StepAcceleration{false, 1})
+BENCHMARK_CAPTURE(BM_CurvatureStep, plain, bench::kPlain)
     ->Unit(benchmark::kMicrosecond)
     ->UseRealTime();
-BENCHMARK_CAPTURE(BM_CurvatureStep, prefix_reuse, optimise::StepAcceleration{true, 1})
+BENCHMARK_CAPTURE(BM_CurvatureStep, prefix_reuse, bench::kOneThread)
     ->Unit(benchmark::kMicrosecond)
     ->UseRealTime();
-BENCHMARK_CAPTURE(BM_CurvatureStep, all_cores, optimise::StepAcceleration{true, 0})
+BENCHMARK_CAPTURE(BM_CurvatureStep, all_cores, bench::kAllCores)
     ->Unit(benchmark::kMicrosecond)
     ->UseRealTime();
 
 // The statistics and the solution of one step on the given path.
-std::vector<double> step_results(optimise::StepAcceleration acceleration) {
+std::vector<double> step_results(bench::SpeedSetting acceleration) {
   build_mid_size_system();
   double work[optics::kSurfaceCapacity];
   fill_work(work);
-  optimise::step_acceleration = acceleration;
+  bench::apply(acceleration);
   optimise::gauss_newton_curvature_step(work);
-  optimise::step_acceleration = optimise::StepAcceleration{};
+  bench::apply(bench::kAllCores);
   std::vector<double> out = {model.E, model.Xa, model.Xs, model.Ya, model.Ys};
   for (int t = 1; t <= model.NVAR; ++t) out.push_back(numerics::linear_system.SOL[t]);
   return out;
@@ -235,8 +236,8 @@ class RatioReporter : public benchmark::ConsoleReporter {
   std::vector<Entry> entries_ = {
       {"BM_TraceRay", "", 0, 0},
       {"BM_CurvatureStep/plain", "plain:", 0, 0},
-      {"BM_CurvatureStep/prefix_reuse", "prefix reuse, 1 thread:", 0, 0},
-      {"BM_CurvatureStep/all_cores", "prefix reuse, every core:", 0, 0},
+      {"BM_CurvatureStep/prefix_reuse", "every speed-up, 1 thread:", 0, 0},
+      {"BM_CurvatureStep/all_cores", "every speed-up, every core:", 0, 0},
   };
 };
 
@@ -246,8 +247,8 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
 
-  const std::vector<double> plain = step_results(optimise::StepAcceleration{false, 1});
-  const std::vector<double> fast = step_results(optimise::StepAcceleration{true, 0});
+  const std::vector<double> plain = step_results(bench::kPlain);
+  const std::vector<double> fast = step_results(bench::kAllCores);
   if (std::memcmp(plain.data(), fast.data(), plain.size() * sizeof(double)) != 0) {
     std::printf("the accelerated step differs from the plain one\n");
     return 1;

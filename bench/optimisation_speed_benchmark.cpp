@@ -1,8 +1,8 @@
 // Speed of the optimisation on a large system (60 surfaces, 10 wavelengths,
 // 60 rays, 20 variables spread through the system): one Gauss-Newton step on
 // curvatures, one on spacings, and one cycle of the two-spacing search, each
-// on the plain sequential path, with prefix reuse alone, and with prefix
-// reuse on every core. Prints the times and their ratios to the plain path,
+// on the reference path (--plain), with every speed-up on one thread, and
+// with every speed-up on every core. Prints the times and their ratios to the plain path,
 // after checking that all three give the same bits.
 #include <benchmark/benchmark.h>
 
@@ -17,6 +17,8 @@
 #include "numerics/linear_solver.h"
 #include "optimise/spacing_search_jobs.h"
 #include "optimise/step_acceleration.h"
+#include "platform/worker_pool.h"
+#include "speed_setting.h"
 
 namespace {
 
@@ -86,12 +88,12 @@ double digest() {
 }
 
 template <typename Work>
-Measurement measure(const optimise::StepAcceleration& setting, int repetitions, Work work) {
+Measurement measure(const bench::SpeedSetting& setting, int repetitions, Work work) {
   double best = 1e300;
   double check = 0;
   for (int i = 0; i < repetitions; ++i) {
     build_large_system();
-    optimise::step_acceleration = setting;
+    bench::apply(setting);
     const auto start = std::chrono::steady_clock::now();
     work();
     const auto end = std::chrono::steady_clock::now();
@@ -131,23 +133,20 @@ void two_spacing_cycle() {
 
 template <typename Work>
 void report(const char* name, int repetitions, Work work) {
-  const optimise::StepAcceleration plain{false, 1};
-  const optimise::StepAcceleration prefix{true, 1};
-  const optimise::StepAcceleration all_cores{true, 0};
-  const Measurement p = measure(plain, repetitions, work);
-  const Measurement q = measure(prefix, repetitions, work);
-  const Measurement c = measure(all_cores, repetitions, work);
+  const Measurement p = measure(bench::kPlain, repetitions, work);
+  const Measurement q = measure(bench::kOneThread, repetitions, work);
+  const Measurement c = measure(bench::kAllCores, repetitions, work);
   const bool same = std::memcmp(&p.check, &q.check, sizeof p.check) == 0 &&
                     std::memcmp(&p.check, &c.check, sizeof p.check) == 0;
-  std::printf("%-28s plain %9.4f s | prefix reuse %9.4f s  speed-up %5.2fx | + %d threads %9.4f s  speed-up %6.2fx%s\n",
-              name, p.seconds, q.seconds, p.seconds / q.seconds, optimise::effective_thread_count(), c.seconds,
+  std::printf("%-28s plain %9.4f s | 1 thread %9.4f s  speed-up %5.2fx | + %d threads %9.4f s  speed-up %6.2fx%s\n",
+              name, p.seconds, q.seconds, p.seconds / q.seconds, platform::available_workers(), c.seconds,
               p.seconds / c.seconds, same ? "" : "  RESULTS DIFFER");
 }
 
 }  // namespace
 
 int main() {
-  optimise::step_acceleration = optimise::StepAcceleration{true, 0};
+  bench::apply(bench::kAllCores);
   std::printf("large system: %d surfaces, %d wavelengths, %d rays, 20 variables; %u hardware threads\n", kSurfaces,
               kWavelengths, kRays, std::thread::hardware_concurrency());
   report("curvature step", 3, curvature_step);

@@ -12,9 +12,8 @@
 //
 // Besides the sanitizers it checks that a job the prescription names leaves
 // a whole report (every line ending in CR LF), that no other JOB leaves one,
-// and that the optimisation jobs write the same report, byte for byte, on
-// the plain path, with the derivative traces' prefix reuse, and with that on
-// two threads.
+// and that every job writes the same report, byte for byte, on the
+// reference path and with every speed-up, on one thread and on two.
 //
 // Run it with absolute corpus and artifact paths: it works in a scratch
 // folder of its own.
@@ -31,6 +30,7 @@
 #include "input/settings_loader.h"
 #include "optics/optical_model.h"
 #include "optimise/step_acceleration.h"
+#include "platform/worker_pool.h"
 #include "reports/report_file.h"
 
 namespace {
@@ -107,13 +107,14 @@ std::string report_bytes() {
   return bytes;
 }
 
-bool is_optimisation_job(int job) { return job == 2 || job == 3 || job == 5 || job == 6; }
-
 // One command "1" from a zero model; the report it leaves.
-std::string run_job(bool prefix_reuse, int threads) {
+std::string run_job(bool every_speed_up, int threads) {
   optics::model = optics::OpticalModel{};
-  optimise::step_acceleration.prefix_reuse = prefix_reuse;
-  optimise::step_acceleration.threads = threads;
+  if (every_speed_up) {
+    optimise::use_every_speed_up(threads);
+  } else {
+    optimise::use_reference_path();
+  }
   std::remove(reports::kReportFile);
   control::run_requested_job();
   return report_bytes();
@@ -136,9 +137,10 @@ void check_whole_report(const std::string& report, int job) {
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   fuzz::enter_scratch_folder("fuzz_job_runs");
-  // Every step of these small sheets on all its workers, so that the
-  // threaded path runs at all.
-  optimise::step_acceleration.surfaces_per_worker = 1;
+  optimise::use_reference_path();
+  // Every step and scan of these small sheets on all its workers, so that
+  // the threaded paths run at all.
+  platform::worker_wake_cost = 1;
   return 0;
 }
 
@@ -153,9 +155,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string plain = run_job(false, 1);
   const int job = optics::model.JOB;
   check_whole_report(plain, job);
-  if (is_optimisation_job(job)) {
-    if (run_job(true, 1) != plain) fail("prefix reuse changed the report of an optimisation job");
-    if (run_job(true, 2) != plain) fail("two threads changed the report of an optimisation job");
+  if (control::job_for(job) != nullptr) {
+    if (run_job(true, 1) != plain) fail("the speed-ups on one thread changed the report of a job");
+    if (run_job(true, 2) != plain) fail("the speed-ups on two threads changed the report of a job");
   }
   fuzz::clear_scratch_folder();
   return 0;

@@ -35,6 +35,12 @@ SurfaceView model_surfaces();
 // LFLAG of every segment it traces.
 void trace_segments(const SurfaceView& surfaces, RayRecord& ray, int first_segment);
 
+// The last segment a trace computes: NUMB-2 within the capacity, -1 for none.
+int last_segment_of(const SurfaceView& surfaces);
+
+// Segment i alone: LFLAG[i] by the kind of surface i+1, then that surface.
+void trace_segment(const SurfaceView& surfaces, RayRecord& ray, int i);
+
 // Traces the start ray in the model's ray record through the model.
 void trace_ray();
 

@@ -1,21 +1,24 @@
-// The Gauss-Newton step with prefix reuse and parallel rays.
+// The Gauss-Newton step with prefix reuse, lanes and parallel rays.
 //
 // Every used ray goes through the same sequence of model states: the
 // variables resolved from WORK, then for each variable t its -DELTA and
 // +DELTA displacements and its restore. Those states depend only on WORK
 // and the model array at entry, so they are computed once per step, on
 // private copies, by the same operations the plain step applies to the
-// model. Each ray is then traced against them on any worker, a derivative
-// trace starting just before the first surface whose parameters differ from
-// the base state. The sums are formed afterwards in the plain step's order,
+// model. Each ray is then traced against them on any worker, the -DELTA and
+// +DELTA traces of a variable side by side in two lanes, a derivative trace
+// starting just before the first surface whose parameters differ from the
+// base state. The sums are formed afterwards in the plain step's order,
 // and the model is left exactly as the plain step leaves it.
+#include <algorithm>
 #include <cstring>
 
+#include "optics/lane_trace.h"
 #include "optics/ray_trace.h"
 #include "optimise/design_variables.h"
 #include "optimise/step_acceleration.h"
 #include "optimise/step_common.h"
-#include "optimise/worker_pool.h"
+#include "platform/worker_pool.h"
 
 namespace optimise {
 
@@ -52,19 +55,21 @@ struct ItemResult {
 
 struct WorkerScratch {
   optics::RayRecord base;
-  optics::RayRecord displaced;
+  optics::RayRecord minus;
+  optics::RayRecord plus;
 };
 
 StepStates states;
 RayItem items[kMaxItems];
 ItemResult results[kMaxItems];
-WorkerScratch scratch[kMaxWorkers];
+WorkerScratch scratch[platform::kMaxWorkers];
 
 struct StepContext {
   StepTarget target;
   int nvar;
   int n;
   double delta;
+  bool derivatives;  // false: the base traces only, for E and the statistics
 };
 
 bool same_bits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
@@ -151,45 +156,44 @@ void copy_prefix(const optics::RayRecord& from, optics::RayRecord& to, int first
   std::memcpy(to.LFLAG, from.LFLAG, static_cast<std::size_t>(first) * sizeof(int));
 }
 
+// The -DELTA and +DELTA rays of variable t, in two lanes from the earlier of
+// their first changed segments (before it both equal the base trace).
+void trace_derivative(const StepContext& context, int wavelength, int t, WorkerScratch& rays, ItemResult& result) {
+  const int minus = 1 + 2 * t;
+  const int plus = 2 + 2 * t;
+  const int first = std::min(states.first_segment[minus], states.first_segment[plus]);
+  copy_prefix(rays.base, rays.minus, first);
+  copy_prefix(rays.base, rays.plus, first);
+  const optics::SurfaceView minus_view = state_view(context.target, minus, wavelength);
+  const optics::SurfaceView plus_view = state_view(context.target, plus, wavelength);
+  optics::LaneSet lanes;
+  lanes.add(minus_view, rays.minus);
+  lanes.add(plus_view, rays.plus);
+  optics::trace_lanes(lanes, first);
+  const int n = context.n;
+  result.JX[t] = (rays.plus.X[n] - rays.minus.X[n]) / (2 * context.delta);
+  result.JY[t] = (rays.plus.Y[n] - rays.minus.Y[n]) / (2 * context.delta);
+  result.JU[t] = (rays.plus.U[n] - rays.minus.U[n]) / (2 * context.delta);
+  result.JV[t] = (rays.plus.V[n] - rays.minus.V[n]) / (2 * context.delta);
+}
+
 void trace_item(int index, int worker, void* raw_context) {
   const StepContext& context = *static_cast<const StepContext*>(raw_context);
   const RayItem item = items[index];
   ItemResult& result = results[index];
-  optics::RayRecord& base = scratch[worker].base;
-  optics::RayRecord& displaced = scratch[worker].displaced;
-  const int n = context.n;
+  WorkerScratch& rays = scratch[worker];
 
-  start_ray(base, item.ray);
-  optics::trace_segments(state_view(context.target, 0, item.wavelength), base, 0);
-  result.residuals = residuals_at(base, n, item.ray);
-
-  for (int t = 0; t < context.nvar; ++t) {
-    const int minus = 1 + 2 * t;
-    const int plus = 2 + 2 * t;
-    copy_prefix(base, displaced, states.first_segment[minus]);
-    optics::trace_segments(state_view(context.target, minus, item.wavelength), displaced,
-                           states.first_segment[minus]);
-    const double Xm = displaced.X[n];
-    const double Ym = displaced.Y[n];
-    const double Um = displaced.U[n];
-    const double Vm = displaced.V[n];
-    copy_prefix(base, displaced, states.first_segment[plus]);
-    optics::trace_segments(state_view(context.target, plus, item.wavelength), displaced, states.first_segment[plus]);
-    result.JX[t] = (displaced.X[n] - Xm) / (2 * context.delta);
-    result.JY[t] = (displaced.Y[n] - Ym) / (2 * context.delta);
-    result.JU[t] = (displaced.U[n] - Um) / (2 * context.delta);
-    result.JV[t] = (displaced.V[n] - Vm) / (2 * context.delta);
-  }
+  start_ray(rays.base, item.ray);
+  optics::trace_segments(state_view(context.target, 0, item.wavelength), rays.base, 0);
+  result.residuals = residuals_at(rays.base, context.n, item.ray);
+  if (!context.derivatives) return;
+  for (int t = 0; t < context.nvar; ++t) trace_derivative(context, item.wavelength, t, rays, result);
 }
 
-// A small step keeps to fewer workers, down to the calling thread alone.
-int workers_for(int item_count, int nvar) {
-  const long long per_worker = step_acceleration.surfaces_per_worker > 0 ? step_acceleration.surfaces_per_worker : 1;
-  const long long surfaces = static_cast<long long>(item_count) * (1 + 2 * nvar) * model.NUMB;
-  const long long useful = surfaces / per_worker;
-  const int available = effective_thread_count();
-  if (useful < 1) return 1;
-  return useful < available ? static_cast<int>(useful) : available;
+// The ray-surfaces one item traces, for the choice of workers.
+long long surfaces_per_item(int nvar, bool derivatives) {
+  const long long traces = derivatives ? 1 + 2 * static_cast<long long>(nvar) : 1;
+  return traces * (model.NUMB > 1 ? model.NUMB - 1 : 1);
 }
 
 // The model as the plain step leaves it after its last trace.
@@ -206,10 +210,10 @@ void leave_model_as_plain_step(StepTarget target, int item_count, int nvar) {
 
 }  // namespace
 
-void accelerated_gauss_newton_step(StepTarget target, const double* WORK) {
+void accelerated_gauss_newton_step(StepTarget target, const double* WORK, bool derivatives) {
   const int nvar = step_variable_count();
   const int nray = step_ray_count();
-  const StepContext context{target, nvar, model.NUMB < 1 ? -1 : model.NUMB - 1, model.DELTA};
+  const StepContext context{target, nvar, model.NUMB < 1 ? -1 : model.NUMB - 1, model.DELTA, derivatives};
 
   clear_step(nvar);
   int item_count = 0;
@@ -223,14 +227,29 @@ void accelerated_gauss_newton_step(StepTarget target, const double* WORK) {
 
   if (item_count > 0) {
     prepare_states(target, WORK, nvar, context.delta);
-    run_items_in_parallel(item_count, workers_for(item_count, nvar), trace_item, const_cast<StepContext*>(&context));
+    const int workers = platform::workers_worth_waking(item_count, surfaces_per_item(nvar, derivatives));
+    platform::run_items_in_parallel(item_count, workers, trace_item, const_cast<StepContext*>(&context));
   }
 
   double S = 0;
   for (int i = 0; i < item_count; ++i) {
     const ItemResult& result = results[i];
-    accumulate_ray(model.WGT[items[i].wavelength], result.residuals, result.JX, result.JY, result.JU, result.JV,
-                   nvar, S);
+    if (derivatives) {
+      accumulate_ray(model.WGT[items[i].wavelength], result.residuals, result.JX, result.JY, result.JU, result.JV,
+                     nvar, S);
+    } else {
+      accumulate_statistics(model.WGT[items[i].wavelength], result.residuals, S);
+    }
+  }
+  if (!derivatives) {
+    // The model array as the full step leaves it. The ray record, NCUR and
+    // the linear system differ, but the next step rewrites every entry of
+    // them that anything reads before anything reads it.
+    if (item_count > 0) {
+      std::memcpy(step_target_array(target), states.after_last_restore, sizeof states.after_last_restore);
+    }
+    finish_statistics(S);
+    return;
   }
   leave_model_as_plain_step(target, item_count, nvar);
   finish_step(S);

@@ -81,4 +81,12 @@ void gauss_newton_curvature_step(const double* WORK) { gauss_newton_step(StepTar
 
 void gauss_newton_spacing_step(const double* WORK) { gauss_newton_step(StepTarget::Spacings, WORK); }
 
+void gauss_newton_curvature_merit(const double* WORK) {
+  if (step_acceleration.skip_unused_derivatives) {
+    accelerated_gauss_newton_step(StepTarget::Curvatures, WORK, false);
+  } else {
+    gauss_newton_step(StepTarget::Curvatures, WORK);
+  }
+}
+
 }  // namespace optimise

@@ -19,4 +19,10 @@ void gauss_newton_curvature_step(const double* WORK);
 // The spacing step: D is resolved from WORK and ZV recomputed before every trace.
 void gauss_newton_spacing_step(const double* WORK);
 
+// For a caller that reads only E, the statistics and CURV afterwards: the
+// curvature step without its derivatives and solution, where the settings
+// allow that saving (otherwise the whole step). E, Xa, Xs, Ya, Ys, WSUM and
+// CURV come out as the whole step leaves them; SOL must not be used.
+void gauss_newton_curvature_merit(const double* WORK);
+
 }  // namespace optimise

@@ -50,6 +50,20 @@ void evaluate_spacing_merit(double* WORK, const double* T) {
   }
 }
 
+void evaluate_spacing_merit_only(double* WORK, const double* T) {
+  optics::accumulate_vertex_positions(T, model.ZV, model.NUMB);
+  for (int k = 0; k < model.NUMB; ++k) WORK[k] = model.CURV[k];
+  for (int i = 0; i < model.NINNER; ++i) {
+    if (platform::job_stop_requested()) return;  // the report is then dropped
+    if (i + 1 == model.NINNER) {
+      gauss_newton_curvature_merit(WORK);
+    } else {
+      gauss_newton_curvature_step(WORK);
+      apply_step(WORK);
+    }
+  }
+}
+
 void one_spacing_newton_step(const double E[5], double h, double& d) {
   d = d - (E[3] - E[1]) / ((E[4] - E[2]) / h - (E[2] - E[0]) / h);
 }
@@ -82,7 +96,12 @@ void run_one_spacing_search_job() {
     double E[5];
     for (int j = 0; j < 5; ++j) {
       T[di1] = (j - 2) * s + model.D[di1];
-      evaluate_spacing_merit(WORK, T);
+      // Only the last sample's WORK reaches the report.
+      if (j == 4) {
+        evaluate_spacing_merit(WORK, T);
+      } else {
+        evaluate_spacing_merit_only(WORK, T);
+      }
       E[j] = model.E;
     }
     one_spacing_newton_step(E, h, model.D[di1]);
@@ -112,7 +131,11 @@ void run_two_spacing_search_job() {
       T[di1] = (a - 2) * s + model.D[di1];
       for (int b = 0; b < 5; ++b) {
         T[di2] = (b - 2) * s + model.D[di2];
-        evaluate_spacing_merit(WORK, T);
+        if (a == 4 && b == 4) {
+          evaluate_spacing_merit(WORK, T);
+        } else {
+          evaluate_spacing_merit_only(WORK, T);
+        }
         G[a][b] = model.E;
       }
     }

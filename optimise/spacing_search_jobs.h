@@ -12,6 +12,13 @@ namespace optimise {
 // statistics of the last step, and WORK after its update.
 void evaluate_spacing_merit(double* WORK, const double* T);
 
+// The same E and statistics for a sample whose WORK nothing reads before the
+// next evaluation refills it: the last step's update is not needed, so that
+// step is taken without derivatives (gauss_newton_curvature_merit) and WORK
+// is left one update short. CURV, D and ZV end as evaluate_spacing_merit
+// leaves them.
+void evaluate_spacing_merit_only(double* WORK, const double* T);
+
 // The Newton step of job 5 on spacing d from the merits at d - 2s, d - s, d,
 // d + s, d + 2s, with h = 2s.
 void one_spacing_newton_step(const double E[5], double h, double& d);

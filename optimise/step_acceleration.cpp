@@ -1,20 +1,26 @@
 #include "optimise/step_acceleration.h"
 
-#include <thread>
-
-#include "optimise/worker_pool.h"
+#include "optics/lane_trace.h"
+#include "platform/worker_pool.h"
 
 namespace optimise {
 
 StepAcceleration step_acceleration{};
 
-int effective_thread_count() {
-  int threads = step_acceleration.threads;
-  if (threads <= 0) threads = static_cast<int>(std::thread::hardware_concurrency());
-  if (threads < 1) threads = 1;
-  return threads < kMaxWorkers ? threads : kMaxWorkers;
+void use_reference_path() {
+  step_acceleration = StepAcceleration{false, false};
+  platform::worker_threads = 1;
+  optics::lane_tracing = false;
 }
 
-bool uses_plain_path() { return !step_acceleration.prefix_reuse && effective_thread_count() == 1; }
+void use_every_speed_up(int threads) {
+  step_acceleration = StepAcceleration{};
+  platform::worker_threads = threads;
+  optics::lane_tracing = true;
+}
+
+bool uses_plain_path() {
+  return !step_acceleration.prefix_reuse && !optics::lane_tracing && platform::available_workers() == 1;
+}
 
 }  // namespace optimise

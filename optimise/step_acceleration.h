@@ -1,29 +1,32 @@
-// How the Gauss-Newton steps spread their work. Neither setting changes a
-// single bit of any result: both only decide how much of the same
-// arithmetic is repeated and on how many threads it runs.
+// How the Gauss-Newton steps and the spacing searches save work. None of
+// these settings changes a single bit of any report or of the model a job
+// leaves behind: they only decide how much of the same arithmetic is
+// repeated, and on how many threads (platform::worker_threads) and lanes
+// (optics::lane_tracing) it runs.
 //
 // Prefix reuse: displacing the curvature or spacing of surface j changes
 // nothing before it, so a derivative trace starts from the base trace's
 // values just before the first surface whose parameters differ.
-// Threads: the rays of a step are traced in parallel, each worker with its
-// own ray records; the sums are then formed in the fixed order wavelength
-// outer, ray inner.
+// Unused derivatives: in the spacing searches, the last inner step of every
+// sample but the last of a cycle only yields E, because its solution is
+// overwritten before anything reads it; that step traces the base rays only.
 #pragma once
 
 namespace optimise {
 
 struct StepAcceleration {
   bool prefix_reuse = true;
-  int threads = 0;  // 0: one per core of the machine; 1 with prefix reuse off: the plain path
-  // Waking a worker costs about as much as tracing a few thousand surfaces:
-  // a step uses one worker per this many surface traces, up to `threads`.
-  long long surfaces_per_worker = 20000;
+  bool skip_unused_derivatives = true;
 };
 
 extern StepAcceleration step_acceleration;
 
-// The thread count that `threads` stands for on this machine (at least 1).
-int effective_thread_count();
+// The reference path: one thread, one lane, every trace that the job's
+// description asks for, nothing reused or skipped.
+void use_reference_path();
+
+// Every saving on, on `threads` threads (0: one per core).
+void use_every_speed_up(int threads);
 
 // True when the steps run the plain sequential trace of every ray.
 bool uses_plain_path();

@@ -57,16 +57,8 @@ inline Residuals residuals_at(const optics::RayRecord& ray, int n, int r) {
                    (ray.V[n] - m.VT[r]) * m.WANG};
 }
 
-// Adds one ray's normal equations and statistics; S is the weighted sum of squares.
-inline void accumulate_ray(double g, const Residuals& p, const double* JX, const double* JY, const double* JU,
-                           const double* JV, int nvar, double& S) {
-  numerics::LinearSystem& s = numerics::linear_system;
-  for (int t = 0; t < nvar; ++t) {
-    for (int c = 0; c < nvar; ++c) {
-      s.A[t + 1][c + 1] += g * (((JX[t] * JX[c] + JY[t] * JY[c]) + JU[t] * JU[c]) + JV[t] * JV[c]);
-    }
-    s.B[t + 1] -= g * (((JX[t] * p.x + JY[t] * p.y) + JU[t] * p.u) + JV[t] * p.v);
-  }
+// Adds one ray's statistics; S is the weighted sum of squares.
+inline void accumulate_statistics(double g, const Residuals& p, double& S) {
   optics::OpticalModel& m = optics::model;
   m.WSUM += g;
   m.SUMX += p.x;
@@ -76,9 +68,21 @@ inline void accumulate_ray(double g, const Residuals& p, const double* JX, const
   S += g * (((p.x * p.x + p.y * p.y) + p.u * p.u) + p.v * p.v);
 }
 
-// Solves the normal equations, then the statistics of the point of the step.
-inline void finish_step(double S) {
-  numerics::solve_linear_system();
+// Adds one ray's normal equations and statistics.
+inline void accumulate_ray(double g, const Residuals& p, const double* JX, const double* JY, const double* JU,
+                           const double* JV, int nvar, double& S) {
+  numerics::LinearSystem& s = numerics::linear_system;
+  for (int t = 0; t < nvar; ++t) {
+    for (int c = 0; c < nvar; ++c) {
+      s.A[t + 1][c + 1] += g * (((JX[t] * JX[c] + JY[t] * JY[c]) + JU[t] * JU[c]) + JV[t] * JV[c]);
+    }
+    s.B[t + 1] -= g * (((JX[t] * p.x + JY[t] * p.y) + JU[t] * p.u) + JV[t] * p.v);
+  }
+  accumulate_statistics(g, p, S);
+}
+
+// The statistics of the point of the step.
+inline void finish_statistics(double S) {
   optics::OpticalModel& m = optics::model;
   m.E = std::sqrt(S / m.WSUM);
   m.Xa = m.SUMX / m.WSUM;
@@ -87,10 +91,19 @@ inline void finish_step(double S) {
   m.Ys = std::sqrt((m.SUMY2 - m.SUMY * m.SUMY / m.WSUM) / (m.WSUM - 1));
 }
 
+// Solves the normal equations, then the statistics of the point of the step.
+inline void finish_step(double S) {
+  numerics::solve_linear_system();
+  finish_statistics(S);
+}
+
 // The step that traces every ray in turn through the model itself.
 void plain_gauss_newton_step(StepTarget target, const double* WORK);
 
-// The same step with prefix reuse and parallel rays; identical results.
-void accelerated_gauss_newton_step(StepTarget target, const double* WORK);
+// The same step with prefix reuse, lanes and parallel rays; identical
+// results. Without derivatives it traces the base rays only and leaves E,
+// the statistics and the model array as the full step does, the linear
+// system cleared and unsolved.
+void accelerated_gauss_newton_step(StepTarget target, const double* WORK, bool derivatives = true);
 
 }  // namespace optimise

@@ -30,9 +30,10 @@ const std::string kReport = std::string("\"") + reports::kReportFile + "\"";
 
 // The whole file; false with `reason` (the system's) when it cannot be read.
 bool read_whole_file(const char* name, std::string& bytes, std::string& reason) {
-  std::FILE* file = platform::open_for_reading(name);
+  const char* why = nullptr;
+  std::FILE* file = platform::open_for_reading(name, &why);
   if (file == nullptr) {
-    reason = std::strerror(errno);
+    reason = why != nullptr ? why : std::strerror(errno);
     return false;
   }
   unsigned char buffer[65536];
@@ -60,9 +61,6 @@ bool write_whole_file(const std::string& name, const std::string& bytes, std::st
 
 // The prescription beside the report, when it is there and can be read.
 bool optional_lens(LensSketch& lens) {
-  std::FILE* file = platform::open_for_reading(input::kPrescriptionFile);
-  if (file == nullptr) return false;
-  platform::close_file(file);
   std::string problem;
   return load_lens_sketch(lens, problem);
 }

@@ -3,9 +3,11 @@
 #include <cmath>
 
 #include "optics/optical_model.h"
+#include "optics/lane_trace.h"
 #include "optics/ray_trace.h"
 #include "numerics/linear_solver.h"
 #include "platform/diagnostics.h"
+#include "platform/worker_pool.h"
 #include "reports/fan_fit.h"
 #include "reports/path_lengths.h"
 #include "reports/report_columns.h"
@@ -31,9 +33,9 @@ struct ChiefRay {
   double image_y; // Yc
 };
 
-double sum_of_paths(int last_segment) {
+double sum_of_paths(const double* OPL, int last_segment) {
   double sum = 0;
-  for (int k = 0; k <= last_segment; ++k) sum += model.OPL[k];
+  for (int k = 0; k <= last_segment; ++k) sum += OPL[k];
   return sum;
 }
 
@@ -46,13 +48,12 @@ ChiefRay trace_chief_ray() {
   optics::trace_ray();
   compute_path_lengths();
   const int image = model.NUMB - 1;
-  return ChiefRay{sum_of_paths(model.NUMB - 2), ray.X[image], ray.Y[image]};
+  return ChiefRay{sum_of_paths(model.OPL, model.NUMB - 2), ray.X[image], ray.Y[image]};
 }
 
 // Replaces exactly one start value of the chief ray by its scanned value:
 // an angle for kAngleScan, a position for every other code.
-void start_fan_ray(Fan fan, int j, int nscan) {
-  optics::RayRecord& ray = model.ray;
+void start_fan_ray(optics::RayRecord& ray, Fan fan, int j, int nscan) {
   if (model.SCANMODE == kAngleScan) {
     if (fan == Fan::X) {
       ray.V[0] = model.V0[0];
@@ -75,11 +76,10 @@ void start_fan_ray(Fan fan, int j, int nscan) {
 // The path of the fan ray just traced up to surface NUMB-2, then a plain
 // geometric leg to the chief image point in x and y at this ray's own z,
 // where the image surface is one the optical path reaches.
-double fan_ray_path(const ChiefRay& chief) {
-  const optics::RayRecord& ray = model.ray;
+double fan_ray_path(const ChiefRay& chief, const optics::RayRecord& ray, const double* OPL) {
   const int image = model.NUMB - 1;
   const int before = model.NUMB - 2;
-  double path = sum_of_paths(model.NUMB - 3);
+  double path = sum_of_paths(OPL, model.NUMB - 3);
   if (optics::has_optical_path(optics::surface_kind(model.KIND[image]))) {
     const double dx = chief.image_x - ray.X[before];
     const double dy = chief.image_y - ray.Y[before];
@@ -94,22 +94,101 @@ double fan_ray_path(const ChiefRay& chief) {
   return path;
 }
 
-void write_fan(Report& report, Fan fan, const ChiefRay& chief, double wavelength, int nscan) {
-  report.text(fan == Fan::X ? kXFanHeader : kYFanHeader).line_end();
-  const optics::RayRecord& ray = model.ray;
+// What one fan ray gives the report: its row and its AB.
+struct FanRow {
+  double columns[4];
+  double ab;
+};
+
+FanRow fan_row(Fan fan, const ChiefRay& chief, double wavelength, const optics::RayRecord& ray, const double* OPL) {
   const int image = model.NUMB - 1;
+  const double path = fan_ray_path(chief, ray, OPL);
+  const double ab = (path - chief.path) * kNanometresPerMillimetre / wavelength;
+  return FanRow{{fan == Fan::X ? ray.U[0] : ray.V[0], fan == Fan::X ? ray.X[image] : ray.Y[image],
+                 fan == Fan::X ? ray.U[image] : ray.V[image], ab},
+                ab};
+}
+
+// The rays of one fan, j = -nscan..nscan, as the plain loop traces them one
+// after another in the model's ray record.
+void trace_fan_in_order(Fan fan, const ChiefRay& chief, double wavelength, int nscan, FanRow* rows) {
   for (int j = -nscan; j <= nscan; ++j) {
-    start_fan_ray(fan, j, nscan);
+    start_fan_ray(model.ray, fan, j, nscan);
     optics::trace_ray();
     compute_path_lengths();
-    const double path = fan_ray_path(chief);
-    const double ab = (path - chief.path) * kNanometresPerMillimetre / wavelength;
-    const double columns[4] = {fan == Fan::X ? ray.U[0] : ray.V[0], fan == Fan::X ? ray.X[image] : ray.Y[image],
-                               fan == Fan::X ? ray.U[image] : ray.V[image], ab};
-    report.number(NumberFormat::Exponent, columns[0]);
-    for (int c = 1; c < 4; ++c) report.tab().number(NumberFormat::Exponent, columns[c]);
+    rows[nscan + j] = fan_row(fan, chief, wavelength, model.ray, model.OPL);
+  }
+}
+
+// The same rays in groups of lanes on every worker. Each starts from the
+// chief ray's start values with one of them replaced, as in the plain loop;
+// the fan's last ray is then traced once more in the model's ray record,
+// which so ends as the plain loop leaves it.
+struct FanContext {
+  Fan fan;
+  const ChiefRay* chief;
+  double wavelength;
+  int nscan;
+  FanRow* rows;
+};
+
+struct FanLaneScratch {
+  optics::RayRecord rays[optics::kMaxLanes];
+  double OPL[optics::kSurfaceCapacity];
+};
+
+FanLaneScratch fan_scratch[platform::kMaxWorkers];
+
+void trace_fan_group(int group, int worker, void* raw_context) {
+  const FanContext& context = *static_cast<const FanContext*>(raw_context);
+  FanLaneScratch& scratch = fan_scratch[worker];
+  const optics::SurfaceView view = optics::model_surfaces();
+  const int first_j = -context.nscan + group * optics::kLanesPerGroup;
+  optics::LaneSet lanes;
+  for (int j = first_j; j <= context.nscan && lanes.count < optics::kLanesPerGroup; ++j) {
+    optics::RayRecord& ray = scratch.rays[lanes.count];
+    ray.X[0] = model.X0[0];
+    ray.Y[0] = model.Y0[0];
+    ray.U[0] = model.U0[0];
+    ray.V[0] = model.V0[0];
+    ray.Z[0] = model.ray.Z[0];
+    start_fan_ray(ray, context.fan, j, context.nscan);
+    lanes.add(view, ray);
+  }
+  optics::trace_lanes(lanes, 0);
+  for (int l = 0; l < lanes.count; ++l) {
+    compute_path_lengths_of(scratch.rays[l], scratch.OPL);
+    context.rows[context.nscan + first_j + l] =
+        fan_row(context.fan, *context.chief, context.wavelength, scratch.rays[l], scratch.OPL);
+  }
+}
+
+void trace_fan_in_lanes(Fan fan, const ChiefRay& chief, double wavelength, int nscan, FanRow* rows) {
+  if (nscan < 0) return;
+  FanContext context{fan, &chief, wavelength, nscan, rows};
+  const int groups = (2 * nscan + 1 + optics::kLanesPerGroup - 1) / optics::kLanesPerGroup;
+  const long long surfaces_per_group = static_cast<long long>(optics::kLanesPerGroup) * (model.NUMB - 1);
+  platform::run_items_in_parallel(groups, platform::workers_worth_waking(groups, surfaces_per_group),
+                                  trace_fan_group, &context);
+  start_fan_ray(model.ray, fan, nscan, nscan);
+  optics::trace_ray();
+  compute_path_lengths();
+}
+
+void write_fan(Report& report, Fan fan, const ChiefRay& chief, double wavelength, int nscan) {
+  report.text(fan == Fan::X ? kXFanHeader : kYFanHeader).line_end();
+  FanRow rows[2 * kMaxFanHalfCount + 1];
+  if (!optics::lane_tracing && platform::available_workers() == 1) {
+    trace_fan_in_order(fan, chief, wavelength, nscan, rows);
+  } else {
+    trace_fan_in_lanes(fan, chief, wavelength, nscan, rows);
+  }
+  for (int j = -nscan; j <= nscan; ++j) {
+    const FanRow& row = rows[nscan + j];
+    report.number(NumberFormat::Exponent, row.columns[0]);
+    for (int c = 1; c < 4; ++c) report.tab().number(NumberFormat::Exponent, row.columns[c]);
     report.line_end();
-    model.ABV[nscan + j] = ab;
+    model.ABV[nscan + j] = row.ab;
   }
   fit_fan_polynomial(nscan);
   for (int m = 0; m <= kFanFitDegree; ++m) {

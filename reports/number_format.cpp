@@ -1,7 +1,7 @@
 #include "reports/number_format.h"
 
+#include <charconv>
 #include <cmath>
-#include <cstdio>
 
 namespace reports {
 
@@ -14,14 +14,35 @@ const char* non_finite_text(NumberFormat format, double value) {
   return upper ? "INF" : "inf";
 }
 
-const char* printf_format(NumberFormat format) {
+// The largest fixed-point double has 309 integer digits: 330 bytes hold any piece.
+constexpr int kPieceCapacity = 400;
+
+// The C conversion's text for a finite value: std::to_chars with the
+// conversion's precision is exact (correctly rounded from the binary value,
+// ties to even, as glibc's printf), and writes the same digits, signs and
+// exponents as "%.6f", "%.6e" and "%.6g" in the C locale.
+int convert_finite(char* piece, NumberFormat format, double value) {
+  char* const end = piece + kPieceCapacity;
+  std::to_chars_result result{};
   switch (format) {
-    case NumberFormat::Fixed: return "%f";
-    case NumberFormat::FixedWidth10: return "%10.6f";
-    case NumberFormat::Exponent: return "%E";
-    case NumberFormat::General: return "%G";
+    case NumberFormat::Fixed:
+    case NumberFormat::FixedWidth10:
+      result = std::to_chars(piece, end, value, std::chars_format::fixed, 6);
+      break;
+    case NumberFormat::Exponent:
+      result = std::to_chars(piece, end, value, std::chars_format::scientific, 6);
+      break;
+    case NumberFormat::General:
+      result = std::to_chars(piece, end, value, std::chars_format::general, 6);
+      break;
   }
-  return "%f";
+  const int length = static_cast<int>(result.ptr - piece);
+  if (format == NumberFormat::Exponent || format == NumberFormat::General) {
+    for (int k = 0; k < length; ++k) {
+      if (piece[k] == 'e') piece[k] = 'E';
+    }
+  }
+  return length;
 }
 
 }  // namespace
@@ -33,16 +54,16 @@ void append_number(std::string& out, NumberFormat format, double value) {
     out += text;
     return;
   }
-  // The largest fixed-point double has 309 integer digits: 330 bytes hold any piece.
-  char piece[400];
-  const int length = std::snprintf(piece, sizeof piece, printf_format(format), value);
-  if (length > 0) out.append(piece, static_cast<std::size_t>(length < static_cast<int>(sizeof piece) ? length : static_cast<int>(sizeof piece) - 1));
+  char piece[kPieceCapacity];
+  const int length = convert_finite(piece, format, value);
+  if (format == NumberFormat::FixedWidth10 && length < 10) out.append(static_cast<std::size_t>(10 - length), ' ');
+  out.append(piece, static_cast<std::size_t>(length));
 }
 
 void append_integer(std::string& out, int value) {
   char piece[16];
-  const int length = std::snprintf(piece, sizeof piece, "%d", value);
-  if (length > 0) out.append(piece, static_cast<std::size_t>(length));
+  const std::to_chars_result result = std::to_chars(piece, piece + sizeof piece, value);
+  out.append(piece, result.ptr);
 }
 
 }  // namespace reports

@@ -1,6 +1,8 @@
 // The number conversions of the report, identical on every platform.
 //
-// Finite values are formatted by the C library's printf. Values that are not
+// Finite values are written exactly as the C library's printf writes them in
+// the C locale (through std::to_chars, which needs no buffer parsing and no
+// locale, and is several times faster). Values that are not
 // finite are written by the engine itself, so that no C runtime's spelling
 // reaches the report: not-a-number as "nan" (fixed point) or "NAN" (exponent
 // and general forms), never signed; infinities as "inf"/"-inf" or

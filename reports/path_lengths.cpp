@@ -8,8 +8,9 @@ namespace reports {
 
 using optics::model;
 
-void compute_path_lengths() {
-  const optics::RayRecord& ray = model.ray;
+void compute_path_lengths() { compute_path_lengths_of(model.ray, model.OPL); }
+
+void compute_path_lengths_of(const optics::RayRecord& ray, double* OPL) {
   const int last_segment = model.NUMB < 2 ? -1 : model.NUMB - 2;
   for (int k = 0; k <= last_segment; ++k) {
     double n = model.NCUR[k];
@@ -20,11 +21,11 @@ void compute_path_lengths() {
     const double f = std::sqrt(tV * tV + (tU * tU + 1));
     if (model.NCUR[k + 1] < 0) {
       // The trace stored Z[k+1] mirrored about ZV[k]; undo that.
-      model.OPL[k] = (2 * model.ZV[k] - ray.Z[k + 1] - ray.Z[k]) * n * f;
+      OPL[k] = (2 * model.ZV[k] - ray.Z[k + 1] - ray.Z[k]) * n * f;
     } else if (ray.LFLAG[k] == optics::kSegmentWithoutPath) {
-      model.OPL[k] = 0;
+      OPL[k] = 0;
     } else {
-      model.OPL[k] = (ray.Z[k + 1] - ray.Z[k]) * n * f;
+      OPL[k] = (ray.Z[k + 1] - ray.Z[k]) * n * f;
     }
   }
 }

@@ -1,6 +1,8 @@
 // The optical path of every segment of the ray just traced.
 #pragma once
 
+#include "optics/optical_model.h"
+
 namespace reports {
 
 // OPL[k] for k = 0..NUMB-2, from the ray record, NCUR, ZV and LFLAG:
@@ -9,5 +11,8 @@ namespace reports {
 //   otherwise:                                   (Z[k+1] - Z[k]) * n * f
 // with n = NCUR[k] (1 after a mirror) and f = sqrt(1 + tan^2 U + tan^2 V).
 void compute_path_lengths();
+
+// The same for any traced ray record, into any OPL array.
+void compute_path_lengths_of(const optics::RayRecord& ray, double* OPL);
 
 }  // namespace reports

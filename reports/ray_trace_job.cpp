@@ -10,6 +10,7 @@
 #include "reports/report_file.h"
 #include "reports/report_headings.h"
 #include "reports/scan.h"
+#include "reports/spot_rows.h"
 
 namespace reports {
 
@@ -37,40 +38,7 @@ void start_edge_ray(int sign) {
   }
 }
 
-// A code that is neither scan leaves every spot ray on the central ray.
-void start_spot_ray(long long i, long long j) {
-  if (model.SCANMODE == kPositionScan) {
-    start_ray(scan_shift(i, model.SCANX, model.NSCAN) + model.X0[0], scan_shift(j, model.SCANX, model.NSCAN) + model.Y0[0],
-              model.U0[0], model.V0[0]);
-  } else if (model.SCANMODE == kAngleScan) {
-    start_ray(model.X0[0], model.Y0[0], scan_shift(i, model.SCANU, model.NSCAN) + model.U0[0],
-              scan_shift(j, model.SCANU, model.NSCAN) + model.V0[0]);
-  } else {
-    start_central_ray();
-  }
-}
-
 void write_wavelength_label(Report& report, int w) { report.text(kWavelength).integer(w); }
-
-void write_spot_rows(Report& report) {
-  const long long n = model.NSCAN;
-  const long long radius_squared = n * n;
-  const int image = model.NUMB - 1;
-  unsigned long long row = 0;
-  for (long long i = -n; i <= n; ++i) {
-    const long long reach = integer_square_root(radius_squared - i * i);
-    for (long long j = -reach; j <= reach; ++j) {
-      if (row % 256 == 0 && platform::job_stop_requested()) return;  // the report is then dropped
-      start_spot_ray(i, j);
-      optics::trace_ray();
-      ++row;
-      report.text(std::to_string(row).c_str());
-      const double columns[4] = {model.ray.U[image], model.ray.V[image], model.ray.X[image], model.ray.Y[image]};
-      for (double value : columns) report.tab().number(NumberFormat::FixedWidth10, value);
-      report.line_end();
-    }
-  }
-}
 
 }  // namespace
 

@@ -54,6 +54,13 @@ Report& Report::text(const char* literal) {
   return *this;
 }
 
+Report& Report::file_text(const std::string& bytes) {
+  if (!writing()) return *this;
+  pending_ += bytes;
+  if (pending_.size() >= kFlushThreshold) flush();
+  return *this;
+}
+
 Report& Report::number(NumberFormat format, double value) {
   if (writing()) append_number(pending_, format, value);
   return *this;

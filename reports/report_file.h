@@ -35,6 +35,8 @@ class Report {
   Report& text(const char* literal);
   Report& number(NumberFormat format, double value);
   Report& integer(int value);
+  // Text already in file form (CR LF line ends), appended as it is.
+  Report& file_text(const std::string& bytes);
   Report& tab() { return text("\t"); }
   Report& line_end() { return text("\n"); }
 

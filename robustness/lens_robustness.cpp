@@ -66,10 +66,14 @@ struct Options {
   bool keep = false;
   std::vector<std::string> replay;
   bool sequential_path = false;  // lens-run offers "--threads 1"
+  bool plain_path = false;       // lens-run offers "--plain", its reference path
 };
 
-// Whether this lens-run has the "--threads" option, from its help text.
-bool offers_thread_option(const std::string& lens_run) {
+// How the second run of a case is asked for.
+const char* second_path_name(const Options& options) { return options.plain_path ? "--plain" : "--threads 1"; }
+
+// Whether this lens-run has `option`, from its help text.
+bool offers_option(const std::string& lens_run, const char* option) {
   const std::string command = "'" + lens_run + "' --help 2>/dev/null";
   std::FILE* help = popen(command.c_str(), "r");
   if (help == nullptr) return false;
@@ -78,7 +82,7 @@ bool offers_thread_option(const std::string& lens_run) {
   std::size_t count;
   while ((count = std::fread(buffer, 1, sizeof buffer, help)) > 0) text.append(buffer, count);
   pclose(help);
-  return text.find("--threads") != std::string::npos;
+  return text.find(option) != std::string::npos;
 }
 
 // A folder to run: the generated one, or a fixture read back from disk.
@@ -163,7 +167,9 @@ RunResult run_lens_run(const Options& options, const std::vector<std::string>& e
   posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   std::vector<char*> argv = {const_cast<char*>("lens-run")};
-  if (sequential) {
+  if (sequential && options.plain_path) {
+    argv.push_back(const_cast<char*>("--plain"));
+  } else if (sequential) {
     argv.push_back(const_cast<char*>("--threads"));
     argv.push_back(const_cast<char*>("1"));
   }
@@ -280,8 +286,9 @@ std::string run_once(const Options& options, const std::vector<std::string>& env
   return "";
 }
 
-// Runs the case; the optimisation jobs run a second time on the sequential
-// path ("--threads 1"), whose report and standard error must be the same.
+// Runs the case; it runs a second time on the reference path ("--plain";
+// with an older lens-run the optimisation jobs on "--threads 1"), whose
+// report and standard error must be the same.
 Outcome run_case(const Options& options, const std::vector<std::string>& env, const Case& c, const fs::path& dir) {
   Outcome outcome;
   outcome.expectation = expect_report(c.folder.prescription, c.folder.settings, c.folder.state());
@@ -290,18 +297,20 @@ Outcome run_case(const Options& options, const std::vector<std::string>& env, co
   outcome.failure = run_once(options, env, c, dir, false, outcome, report, err);
   const int job = outcome.expectation.job;
   const bool optimises = job == 2 || job == 3 || job == 5 || job == 6;
-  if (!outcome.failure.empty() || !optimises || !options.sequential_path) return outcome;
+  const bool spreads = optimises || (options.plain_path && (job == 1 || job == 4));
+  if (!outcome.failure.empty() || !spreads || !options.sequential_path) return outcome;
 
   const fs::path plain = dir.string() + "-plain";
   std::string plain_report;
   std::string plain_err;
   outcome.failure = run_once(options, env, c, plain, true, outcome, plain_report, plain_err);
+  const std::string second = second_path_name(options);
   if (!outcome.failure.empty()) {
-    outcome.failure = "with --threads 1: " + outcome.failure;
+    outcome.failure = "with " + second + ": " + outcome.failure;
   } else if (plain_report != report) {
-    outcome.failure = "the report with --threads 1 differs from the report with the default threads";
+    outcome.failure = "the report with " + second + " differs from the report with the default threads";
   } else if (plain_err != err) {
-    outcome.failure = "standard error with --threads 1 differs from standard error with the default threads";
+    outcome.failure = "standard error with " + second + " differs from standard error with the default threads";
   }
   if (outcome.failure.empty()) {
     outcome.compared = true;
@@ -404,8 +413,8 @@ int run_all(const Options& options, const std::vector<Case>& cases, long long ge
               "%lld empty reports, %lld runs with no report, %lld with OUT_M.xls unwritable\n",
               tally.report_lines, tally.non_finite, tally.empty_reports, tally.no_report, tally.unwritable);
   if (options.sequential_path) {
-    std::printf("optimisation runs repeated with --threads 1, same report and standard error: %lld\n",
-                tally.compared);
+    std::printf("%s runs repeated with %s, same report and standard error: %lld\n",
+                options.plain_path ? "job" : "optimisation", second_path_name(options), tally.compared);
   }
   if (tally.failures > 0) {
     std::printf("%lld FAILED; scratch folders kept in %s\n", tally.failures, root.c_str());
@@ -468,7 +477,8 @@ int main(int argc, char** argv) {
       return usage();
     }
   }
-  options.sequential_path = offers_thread_option(options.lens_run);
+  options.sequential_path = offers_option(options.lens_run, "--threads");
+  options.plain_path = offers_option(options.lens_run, "--plain");
   if (!options.replay.empty()) {
     std::vector<Case> cases;
     for (const std::string& dir : options.replay) {

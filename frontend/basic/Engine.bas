@@ -78,7 +78,7 @@ Sub RunJob()
 	SetStatus "done"
 	Exit Sub
 Failed:
-	SetStatus "error: " & Error$ & " (Basic error " & Err & " in line " & Erl & ")"
+	SetStatus BasicError(Error$, Err, Erl)
 End Sub
 
 Sub LoadInputs()
@@ -103,8 +103,13 @@ Sub LoadInputs()
 	SetStatus "loaded"
 	Exit Sub
 Failed:
-	SetStatus "error: " & Error$ & " (Basic error " & Err & " in line " & Erl & ")"
+	SetStatus BasicError(Error$, Err, Erl)
 End Sub
+
+' The Status of an unexpected Basic error.
+Function BasicError(message As String, number As Long, line As Long) As String
+	BasicError = "error: " & message & " (Basic error " & number & " in line " & line & ")"
+End Function
 
 Sub StopEngine()
 	Dim folder As String
@@ -119,7 +124,7 @@ Sub StopEngine()
 	SetStatus "stopped"
 	Exit Sub
 Failed:
-	SetStatus "error: " & Error$ & " (Basic error " & Err & " in line " & Erl & ")"
+	SetStatus BasicError(Error$, Err, Erl)
 End Sub
 
 ' The engine this workbook started does not outlive it: called when the
@@ -152,6 +157,13 @@ End Sub
 Function EnsureEngine(folder As String, timeout As Double) As String
 	Dim flag As String, engine As String
 	flag = ReadFlag(folder)
+	' A "1" is a job that an engine is still running (or one that has gone):
+	' a second engine in the folder would share the flag with it.
+	If flag = "1" Then
+		EnsureEngine = "flag.txt holds 1: an engine is still running a job in " & ConvertFromURL(folder) _
+			& " (wait, or press Stop; delete flag.txt if no engine runs)"
+		Exit Function
+	End If
 	' An engine answers "3" with "0"; a flag left by an engine that has gone
 	' stays as it is.
 	If flag = "0" Or flag = "2" Or flag = "3" Then

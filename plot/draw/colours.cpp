@@ -13,8 +13,11 @@ namespace {
 // spectral colours; nearer ones give way to the palette.
 constexpr int kLeastColourDistance = 48;
 
-const char* const kPalette[] = {"#1f5fbf", "#d4541c", "#2b9a3e", "#8e3fb5", "#b8860b",
-                                "#c2185b", "#00838f", "#5d4037", "#546e7a", "#7cb342"};
+// Twenty, as many as a prescription has wavelengths at most; the second ten
+// are darker or lighter neighbours of the first.
+const char* const kPalette[] = {"#1f5fbf", "#d4541c", "#2b9a3e", "#8e3fb5", "#b8860b", "#c2185b", "#00838f",
+                                "#5d4037", "#546e7a", "#7cb342", "#0d2f6e", "#f28e2b", "#0b5d1e", "#c490e4",
+                                "#6b5200", "#f06292", "#4dd0e1", "#a1887f", "#263238", "#33691e"};
 
 // Approximate sRGB of a visible wavelength, full brightness.
 void spectral_rgb(double nm, double& r, double& g, double& b) {

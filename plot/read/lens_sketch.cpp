@@ -60,9 +60,11 @@ LensSketch sketch_from_model() {
 }
 
 bool load_lens_sketch(LensSketch& sketch, std::string& problem) {
-  std::FILE* file = platform::open_for_reading(input::kPrescriptionFile);
+  const char* why = nullptr;
+  std::FILE* file = platform::open_for_reading(input::kPrescriptionFile, &why);
   if (file == nullptr) {
-    problem = std::string("cannot read the prescription \"") + input::kPrescriptionFile + "\": " + std::strerror(errno);
+    problem = std::string("cannot read the prescription \"") + input::kPrescriptionFile +
+              "\": " + (why != nullptr ? why : std::strerror(errno));
     return false;
   }
   platform::close_file(file);

@@ -121,9 +121,11 @@ TEST(EngineHandshake, TwoRequestsInARowReadThePrescriptionEachTime) {
 
 // The reference sequences: every step fed in order to one engine process.
 TEST(EngineHandshake, GoldenSequencesOnOneProcess) {
-  if (!fs::exists(LENS_GOLDEN_DIR)) GTEST_SKIP() << "no reference cases";
+  ASSERT_TRUE(fs::is_directory(LENS_GOLDEN_DIR)) << "the reference cases belong to the repository";
+  int sequences = 0;
   for (const auto& entry : fs::directory_iterator(LENS_GOLDEN_DIR)) {
     if (!entry.is_directory() || !fs::exists(entry.path() / "01")) continue;
+    ++sequences;
     SCOPED_TRACE(entry.path().filename().string());
     ScratchDir dir;
     EngineProcess engine(dir.path());
@@ -152,6 +154,7 @@ TEST(EngineHandshake, GoldenSequencesOnOneProcess) {
     engine.write_flag("Z");
     EXPECT_EQ(engine.wait_for_exit(), 0);
   }
+  EXPECT_GT(sequences, 0) << "no reference sequence found";
 }
 
 }  // namespace

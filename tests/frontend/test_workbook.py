@@ -25,6 +25,7 @@ Usage: /usr/bin/python3 tests/frontend/test_workbook.py --engine build/lens-engi
 """
 
 import argparse
+import contextlib
 import math
 import os
 import random
@@ -214,12 +215,28 @@ def lens_run(lens_run_path, inputs, folder):
 
 # ---- the cases -----------------------------------------------------------------
 
-def run_loaded_case(context, name, source, expected=None, expect_report=True):
-    """LoadInputs + RunJob on the files of SOURCE in a workbook folder of its own."""
+@contextlib.contextmanager
+def case_workbook(context, name, engine):
+    """A copy of the workbook in a fresh folder of its own, closed afterwards."""
+    workbook = Workbook(context.office, fresh_folder(context, name), engine)
+    try:
+        yield workbook
+    finally:
+        workbook.close()
+
+
+def fresh_folder(context, name):
+    """An empty folder for one case (the files of an earlier run removed)."""
     folder = context.work / name
     if folder.exists():
         shutil.rmtree(folder)
     folder.mkdir(parents=True)
+    return folder
+
+
+def run_loaded_case(context, name, source, expected=None, expect_report=True):
+    """LoadInputs + RunJob on the files of SOURCE in a workbook folder of its own."""
+    folder = fresh_folder(context, name)
     for file in ('IN_FM.txt', 'IN_FM2.txt'):
         if (source / file).is_file():
             shutil.copyfile(source / file, folder / file)
@@ -255,10 +272,7 @@ def run_loaded_case(context, name, source, expected=None, expect_report=True):
 def run_sequence(context, name, source):
     """The steps of a sequence through ONE engine: the workbook keeps the
     engine it started from one RunJob to the next."""
-    folder = context.work / name
-    if folder.exists():
-        shutil.rmtree(folder)
-    folder.mkdir(parents=True)
+    folder = fresh_folder(context, name)
     workbook = Workbook(context.office, folder, context.engine)
     try:
         steps = sorted(p for p in source.iterdir() if p.is_dir())
@@ -289,46 +303,37 @@ def run_sequence(context, name, source):
 
 def shipped_triplet(context):
     """The workbook as shipped: Run, the report, the charts and their picture."""
-    folder = context.work / 'shipped'
-    if folder.exists():
-        shutil.rmtree(folder)
-    workbook = Workbook(context.office, folder, context.engine)
-    try:
+    with case_workbook(context, 'shipped', context.engine) as workbook:
         status, _ = workbook.call('RunJob')
         check(status == 'done', 'RunJob: Status %r' % status)
-        report = (folder / 'OUT_M.xls').read_bytes()
-        check(report == lens_run(context.lens_run, folder, context.work / 'shipped-lens-run'),
+        report = (workbook.folder / 'OUT_M.xls').read_bytes()
+        check(report == lens_run(context.lens_run, workbook.folder, context.work / 'shipped-lens-run'),
               'OUT_M.xls differs from what lens-run writes from the exported files')
         compare_report_sheet(report, workbook.used_data('Report'))
-        charts = workbook.sheet('Charts').Charts
-        names = sorted(charts.getElementNames())
+        charts = chart_models(workbook)
+        names = sorted(charts)
         check(names == ['Merit', 'Spot1', 'Spot2', 'Spot3', 'XFan', 'YFan'], 'charts %r' % names)
         for spot in ('Spot1', 'Spot2', 'Spot3'):
-            chart = charts.getByName(spot).EmbeddedObject
+            chart = charts[spot]
             series = chart.getFirstDiagram().getCoordinateSystems()[0].getChartTypes()[0].getDataSeries()
             check(len(series) == 1, '%s: %d series' % (spot, len(series)))
             x, y = chart.Diagram.XAxis, chart.Diagram.YAxis
             check(abs((x.Max - x.Min) - (y.Max - y.Min)) < 1e-12, '%s: the axes have different scales' % spot)
         for other in ('XFan', 'YFan', 'Merit'):
-            title = charts.getByName(other).EmbeddedObject.Title.String
+            title = charts[other].Title.String
             check('did not run' in title or 'no optimisation' in title, '%s says %r' % (other, title))
         picture = context.work / 'triplet-charts.png'
         render_charts(context.office, workbook.document, picture)
         check_picture(picture)
         stop_engine(workbook)
         return 'charts drawn, %s (%d bytes)' % (picture.name, picture.stat().st_size)
-    finally:
-        workbook.close()
 
 
 def fan_and_merit_charts(context):
     """Job 4 draws both fans with their fits; job 2 the merit on a log axis."""
     results = []
     for example, wanted in (('triplet-fans', ('XFan', 'YFan')), ('triplet-curvatures', ('Merit',))):
-        folder = context.work / ('charts-' + example)
-        if folder.exists():
-            shutil.rmtree(folder)
-        folder.mkdir(parents=True)
+        folder = fresh_folder(context, 'charts-' + example)
         for file in ('IN_FM.txt', 'IN_FM2.txt'):
             source = REPO / 'examples' / example / file
             if source.is_file():
@@ -338,16 +343,17 @@ def fan_and_merit_charts(context):
             workbook.call('LoadInputs')
             status, _ = workbook.call('RunJob')
             check(status == 'done', '%s: RunJob: Status %r' % (example, status))
-            charts = workbook.sheet('Charts').Charts
+            charts = chart_models(workbook)
             for name in wanted:
-                chart = charts.getByName(name).EmbeddedObject
+                chart = charts[name]
                 series = chart.getFirstDiagram().getCoordinateSystems()[0].getChartTypes()[0].getDataSeries()
                 if name == 'Merit':
                     check(len(series) == 1 and chart.Diagram.YAxis.Logarithmic, 'Merit: not one series on a log axis')
                 else:
                     check(len(series) == 6, '%s: %d series, expected points and fit of 3 wavelengths' % (name, len(series)))
-            spot_title = charts.getByName('Spots').EmbeddedObject.Title.String
+            spot_title = charts['Spot1'].Title.String
             check('did not run' in spot_title, 'the spot chart after %s says %r' % (example, spot_title))
+            check('Spot2' not in charts, 'a spot chart of the earlier run is left after %s' % example)
             picture = context.work / ('%s-charts.png' % example)
             render_charts(context.office, workbook.document, picture)
             check_picture(picture)
@@ -356,6 +362,13 @@ def fan_and_merit_charts(context):
         finally:
             workbook.close()
     return 'charts of ' + ', '.join(results)
+
+
+def chart_models(workbook):
+    """{shape name: chart document} of the sheet Charts."""
+    page = workbook.sheet('Charts').DrawPage
+    shapes = [page.getByIndex(i) for i in range(page.Count)]
+    return {shape.Name: shape.Model for shape in shapes if shape.supportsService('com.sun.star.drawing.OLE2Shape')}
 
 
 def render_charts(office, document, picture):
@@ -396,16 +409,16 @@ def errors_leave_inputs(context):
         ('ambiguous glass', {}, [('Lens', 4, 7, 'F2'), ('Lens', 5, 7, '')], 'give the maker'),
         ('error value', {}, [('Lens', 2, 6, '=1/0')], 'error value'),
         ('GLASSINDEX text typed', {}, [('IN_FM', 2, 3, 'error: typed by hand')], 'IN_FM.C4 holds error:'),
+        ('engine busy', {}, [], 'still running a job'),
     ]
     for what, named, edits, expected in cases:
-        folder = context.work / ('error-' + what.replace(' ', '-'))
-        if folder.exists():
-            shutil.rmtree(folder)
-        folder.mkdir(parents=True)
+        folder = fresh_folder(context, 'error-' + what.replace(' ', '-'))
         sentinels = {}
         for file in ('IN_FM.txt', 'IN_FM2.txt'):
             sentinels[file] = ('%s of an earlier run\r\n' % file).encode()
             (folder / file).write_bytes(sentinels[file])
+        if what == 'engine busy':
+            (folder / 'flag.txt').write_bytes(b'1')
         workbook = Workbook(context.office, folder, context.engine)
         try:
             for name, value in named.items():
@@ -432,32 +445,22 @@ def errors_leave_inputs(context):
 
 
 def close_stops_engine(context):
-    folder = context.work / 'close'
-    if folder.exists():
-        shutil.rmtree(folder)
-    workbook = Workbook(context.office, folder, context.engine)
-    try:
+    with case_workbook(context, 'close', context.engine) as workbook:
         status, _ = workbook.call('RunJob')
         check(status == 'done', 'RunJob: Status %r' % status)
-        check(len(engine_processes(workbook.engine, folder)) == 1, 'no engine after RunJob')
+        check(len(engine_processes(workbook.engine, workbook.folder)) == 1, 'no engine after RunJob')
         # A second RunJob uses the engine that answers.
         status, _ = workbook.call('RunJob')
         check(status == 'done', 'second RunJob: Status %r' % status)
-        check(len(engine_processes(workbook.engine, folder)) == 1, 'a second engine was started')
+        check(len(engine_processes(workbook.engine, workbook.folder)) == 1, 'a second engine was started')
         workbook.document.close(True)
-        check(wait_for_exit(context.engine, folder), 'the engine still runs 5 s after the workbook was closed')
-    finally:
-        workbook.close()
+        check(wait_for_exit(context.engine, workbook.folder), 'the engine still runs 5 s after the workbook was closed')
     return 'the engine ends with the workbook'
 
 
 def glass_index(context):
     """GLASSINDEX from Basic and from a cell, against the table's formulas."""
-    folder = context.work / 'glass'
-    if folder.exists():
-        shutil.rmtree(folder)
-    workbook = Workbook(context.office, folder, None)
-    try:
+    with case_workbook(context, 'glass', None) as workbook:
         call = macro(workbook.document, 'GLASSINDEX')
         glasses = glass_table.read(REPO / 'data' / 'glass' / 'glasses.tsv')
         counts = glass_table.name_counts(glasses)
@@ -493,17 +496,11 @@ def glass_index(context):
         check(cell.Value == call('N-BK7', 587.5618) and abs(cell.Value - bk7.index(587.5618)) <= 1e-14,
               'the cell formula gives %r' % cell.Value)
         return '%d values of formula 2, %d of formula 3, worst difference %g' % (checked[2], checked[3], worst)
-    finally:
-        workbook.close()
 
 
 def glass_sheet(context):
     """The sheet Glass holds the table, number for number, and its source."""
-    folder = context.work / 'glass-sheet'
-    if folder.exists():
-        shutil.rmtree(folder)
-    workbook = Workbook(context.office, folder, None)
-    try:
+    with case_workbook(context, 'glass-sheet', None) as workbook:
         glasses = glass_table.read(REPO / 'data' / 'glass' / 'glasses.tsv')
         data = workbook.used_data('Glass')
         check('refractiveindex.info' in data[1][0] and 'CC0' in data[1][0], 'no source line: %r' % (data[1][0],))
@@ -517,17 +514,11 @@ def glass_sheet(context):
             rest = [c for c in row[len(cells):] if c != '']
             check(got == cells and not rest, 'glass %s %s: %r, expected %r' % (maker, name, got, cells))
         return '%d glasses' % len(rows)
-    finally:
-        workbook.close()
 
 
 def number_text(context):
     """NumberText writes the shortest digits that read back as the double."""
-    folder = context.work / 'numbers'
-    if folder.exists():
-        shutil.rmtree(folder)
-    workbook = Workbook(context.office, folder, None)
-    try:
+    with case_workbook(context, 'numbers', None) as workbook:
         call = macro(workbook.document, 'NumberText')
         generator = random.Random(17)
         values = [0.1, 0.3, 1 / 3, 1 / 21.48, 1e-05, 1e-4, 0.00012345, 5e-324, 2.2250738585072014e-308,
@@ -550,17 +541,11 @@ def number_text(context):
                 problems.append('whole number %r written as %r' % (value, text))
         check(not problems, '; '.join(problems[:5]))
         return '%d doubles' % len(values)
-    finally:
-        workbook.close()
 
 
 def embedded_macros(context):
     """The workbook's modules are the sources in frontend/basic/."""
-    folder = context.work / 'macros'
-    if folder.exists():
-        shutil.rmtree(folder)
-    workbook = Workbook(context.office, folder, None)
-    try:
+    with case_workbook(context, 'macros', None) as workbook:
         library = workbook.document.BasicLibraries.getByName('Standard')
         for module in MODULES:
             source = (REPO / 'frontend' / 'basic' / ('%s.bas' % module)).read_text(encoding='utf-8')
@@ -573,8 +558,6 @@ def embedded_macros(context):
         labels = sorted(form.getByIndex(i).Label for i in range(form.Count))
         check(labels == ['Load', 'Run', 'Stop'], 'buttons %r' % labels)
         return 'modules %s, named ranges, buttons' % ', '.join(MODULES)
-    finally:
-        workbook.close()
 
 
 class Context:

@@ -236,7 +236,11 @@ TEST_P(TokenizerExample, GivesTheSameExpectedGridEachWay) {
   ScratchDir dir;
   test_support::write_file(dir.file("sheet.txt"), example.bytes);
   std::memset(grid.get(), 0x55, sizeof *grid);  // the reader must start from an empty grid
+  // What the reader says about a byte example's shape (no tab, CR-only) is
+  // tested with the survey; here it would only be noise.
+  testing::internal::CaptureStderr();
   input::read_cell_grid(dir.file("sheet.txt").c_str(), shape.columns, shape.rows, shape.width, *grid);
+  testing::internal::GetCapturedStderr();
   EXPECT_EQ(differences(*grid, shape, example.cells), "") << "read from a file";
 }
 

@@ -1,11 +1,13 @@
-// Prefix reuse and parallel rays must not change a single byte of any
-// optimisation report: every case runs once on the plain sequential path and
-// once accelerated on several threads, each on a fresh model.
+// No speed-up may change a single byte of any report, nor of the model and
+// the linear system a job leaves behind (a later command sees them): every
+// case runs on the reference path and on every other path, each on a fresh
+// model.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 
 #include "control/job_dispatch.h"
@@ -13,33 +15,13 @@
 #include "numerics/linear_solver.h"
 #include "optimise/step_acceleration.h"
 #include "support/lens_fixture.h"
+#include "support/speed_paths.h"
 #include "support/test_support.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using namespace test_support;
-
-// Every step of these small cases is spread over all `threads`: one worker
-// per surface trace.
-std::string run_fresh(const ScratchDir& dir, bool prefix_reuse, int threads) {
-  optics::model = optics::OpticalModel{};
-  numerics::linear_system = numerics::LinearSystem{};
-  optimise::step_acceleration = optimise::StepAcceleration{prefix_reuse, threads, 1};
-  control::run_requested_job();
-  optimise::step_acceleration = optimise::StepAcceleration{};
-  return read_file(dir.file("OUT_M.xls"));
-}
-
-void expect_same_reports(ScratchDir& dir) {
-  dir.enter();
-  const std::string plain = run_fresh(dir, false, 1);
-  ASSERT_FALSE(plain.empty());
-  if (std::getenv("LENS_DUMP_REPORTS")) std::fprintf(stderr, "%s\n", plain.c_str());
-  EXPECT_EQ(run_fresh(dir, true, 1), plain) << "prefix reuse alone";
-  EXPECT_EQ(run_fresh(dir, false, 4), plain) << "threads alone";
-  EXPECT_EQ(run_fresh(dir, true, 5), plain) << "prefix reuse and threads";
-}
 
 // Every kind of surface and every kind of label in one system: variables on
 // the first and the last optimised surface (for curvatures the first that
@@ -89,7 +71,7 @@ TEST(StepAcceleration, MixedSystemReportsAreIdenticalForEveryOptimisationJob) {
     SCOPED_TRACE("job " + std::to_string(job));
     ScratchDir dir;
     write_mixed_system(dir, job);
-    expect_same_reports(dir);
+    EXPECT_FALSE(expect_same_outcomes(dir).empty());
   }
 }
 
@@ -98,7 +80,7 @@ TEST(StepAcceleration, ReferenceAndExampleCasesAreIdentical) {
   for (const char* root : {LENS_GOLDEN_DIR, LENS_SOURCE_DIR "/examples"}) {
     if (!fs::exists(root)) continue;
     for (const auto& entry : fs::directory_iterator(root)) {
-      if (fs::exists(entry.path() / "IN_FM2.txt") && fs::exists(entry.path() / "IN_FM.txt")) cases.push_back(entry.path());
+      if (fs::exists(entry.path() / "IN_FM.txt")) cases.push_back(entry.path());
     }
   }
   std::sort(cases.begin(), cases.end());
@@ -107,8 +89,8 @@ TEST(StepAcceleration, ReferenceAndExampleCasesAreIdentical) {
     SCOPED_TRACE(source.string());
     ScratchDir dir;
     copy_file((source / "IN_FM.txt").string(), dir.file("IN_FM.txt"));
-    copy_file((source / "IN_FM2.txt").string(), dir.file("IN_FM2.txt"));
-    expect_same_reports(dir);
+    if (fs::exists(source / "IN_FM2.txt")) copy_file((source / "IN_FM2.txt").string(), dir.file("IN_FM2.txt"));
+    expect_same_outcomes(dir);
   }
 }
 

@@ -12,6 +12,7 @@
 
 #include "optics/ray_trace.h"
 #include "optimise/step_acceleration.h"
+#include "support/speed_paths.h"
 #include "optimise_fixtures.h"
 
 namespace {
@@ -232,22 +233,16 @@ Comparison compare(Target target, const optimise_test::LensSystem& lens,
 
 // Every test runs on the plain path and on the accelerated ones, which must
 // agree with it to the last bit.
-struct Acceleration {
-  const char* name;
-  optimise::StepAcceleration setting;
-};
-
-class GaussNewtonStep : public ::testing::TestWithParam<Acceleration> {
+class GaussNewtonStep : public ::testing::TestWithParam<test_support::SpeedPath> {
  protected:
-  void SetUp() override { optimise::step_acceleration = GetParam().setting; }
-  void TearDown() override { optimise::step_acceleration = optimise::StepAcceleration{}; }
+  void SetUp() override { test_support::use_speed_path(GetParam()); }
+  void TearDown() override { test_support::use_default_speed(); }
 };
 
-INSTANTIATE_TEST_SUITE_P(Paths, GaussNewtonStep,
-                         ::testing::Values(Acceleration{"Plain", {false, 1}}, Acceleration{"PrefixReuse", {true, 1}},
-                                           Acceleration{"Threads", {false, 3, 1}},
-                                           Acceleration{"PrefixReuseAndThreads", {true, 4, 1}}),
-                         [](const ::testing::TestParamInfo<Acceleration>& param_info) { return param_info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Paths, GaussNewtonStep, ::testing::ValuesIn(test_support::kSpeedPaths),
+                         [](const ::testing::TestParamInfo<test_support::SpeedPath>& param_info) {
+                           return param_info.param.name;
+                         });
 
 TEST_P(GaussNewtonStep, CurvatureStepMatchesThePlainComputation) {
   const Comparison c = compare(Target::Curvatures, singlet_pair(), two_rays(), 2);

@@ -43,6 +43,10 @@ TEST(WavelengthColours, SpectralOnlyWhereEveryColourIsItsOwn) {
       EXPECT_EQ(colours, palette(c.nm.size()));
     }
   }
+  // As many wavelengths as a prescription may have, each its own colour.
+  const std::vector<std::string> twenty = wavelength_colours(std::vector<double>(20, 1000.0));
+  EXPECT_EQ(std::set<std::string>(twenty.begin(), twenty.end()).size(), 20u);
+
   // Blue rays are blue and red rays red.
   const std::vector<std::string> fdc = wavelength_colours({486.1, 587.6, 656.3});
   auto channel = [](const std::string& colour, int c) { return std::stoi(colour.substr(1 + 2 * c, 2), nullptr, 16); };

@@ -84,20 +84,36 @@ INSTANTIATE_TEST_SUITE_P(Examples, BundledExample, ::testing::ValuesIn(kExamples
                            return name;
                          });
 
+// A prescription whose cells do not read as they look: the engine's loader
+// says so, under lens-plot's name, and the pictures are drawn.
+TEST(ToolMessages, TheLoadersWarningsCarryTheToolsName) {
+  ScratchDir dir;
+  copy_reference_case("j1_text_cells", dir);
+  const PlotRun run = run_lens_plot(dir.path());
+  EXPECT_EQ(run.status, 0) << run.err;
+  ASSERT_FALSE(run.err.empty());
+  std::size_t start = 0;
+  while (start < run.err.size()) {
+    const std::size_t end = run.err.find('\n', start);
+    const std::string line = run.err.substr(start, end - start);
+    EXPECT_EQ(line.rfind("lens-plot: ", 0), 0u) << line;
+    start = end == std::string::npos ? run.err.size() : end + 1;
+  }
+}
+
 // The reference reports beside the project, where they are present: every
 // one that a job wrote must draw (they hold mirrors, ideal lenses, tilted
 // planes, pick-ups and a scan of a single ray).
 TEST(ReferenceReports, EveryReportDraws) {
   const fs::path golden = LENS_GOLDEN_DIR;
-  if (!fs::exists(golden)) GTEST_SKIP() << "no reference reports at " << golden;
+  ASSERT_TRUE(fs::is_directory(golden)) << "the reference reports belong to the repository: " << golden;
   int drawn = 0;
   for (const auto& entry : fs::directory_iterator(golden)) {
     const fs::path report = entry.path() / "expected_OUT_M.xls";
     if (!fs::exists(report) || !fs::exists(entry.path() / "IN_FM.txt")) continue;
     SCOPED_TRACE(entry.path().filename().string());
     ScratchDir dir;
-    test_support::copy_file((entry.path() / "IN_FM.txt").string(), dir.file("IN_FM.txt"));
-    test_support::copy_file(report.string(), dir.file("OUT_M.xls"));
+    copy_reference_case(entry.path().filename().string(), dir);
     const PlotRun run = run_lens_plot(dir.path());
     ASSERT_EQ(run.status, 0) << run.err;
     for (const auto& picture : fs::directory_iterator(dir.path())) {

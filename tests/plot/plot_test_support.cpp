@@ -21,6 +21,12 @@ int prepare_example(const std::string& name, const ScratchDir& dir) {
   return run_lens_run(dir.path());
 }
 
+void copy_reference_case(const std::string& name, const ScratchDir& dir) {
+  const fs::path reference = fs::path(LENS_GOLDEN_DIR) / name;
+  copy_file((reference / "IN_FM.txt").string(), dir.file("IN_FM.txt"));
+  copy_file((reference / "expected_OUT_M.xls").string(), dir.file("OUT_M.xls"));
+}
+
 PlotRun run_lens_plot(const std::string& dir) { return run_lens_plot_with("\"" + dir + "\"", dir); }
 
 PlotRun run_lens_plot_with(const std::string& arguments, const std::string& scratch) {

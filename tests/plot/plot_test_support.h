@@ -15,6 +15,10 @@ namespace plot_test {
 // and runs lens-run there; returns lens-run's exit status.
 int prepare_example(const std::string& name, const test_support::ScratchDir& dir);
 
+// Copies tests/reference/<name>/IN_FM.txt and its expected report, as
+// "OUT_M.xls", into `dir`.
+void copy_reference_case(const std::string& name, const test_support::ScratchDir& dir);
+
 struct PlotRun {
   int status = -1;
   std::string out;

@@ -124,10 +124,8 @@ TEST(MeritTitles, VariablesAndSearchedSpacingsAreNamedBySurface) {
 }
 
 TEST(MeritTitles, PickUpsAreNamedWithTheVariableTheyFollow) {
-  const fs::path reference = fs::path(LENS_GOLDEN_DIR) / "j2_pickups";
   ScratchDir dir;
-  test_support::copy_file((reference / "IN_FM.txt").string(), dir.file("IN_FM.txt"));
-  test_support::copy_file((reference / "expected_OUT_M.xls").string(), dir.file("OUT_M.xls"));
+  copy_reference_case("j2_pickups", dir);
   const PlotRun run = run_lens_plot(dir.path());
   ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(merit_titles_of(dir.file("merit.svg")),

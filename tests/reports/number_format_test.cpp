@@ -1,4 +1,4 @@
-// The report's number conversions: printf for finite values, the engine's
+// The report's number conversions: exactly printf's text for finite values, the engine's
 // own fixed spelling for values that are not finite, and pieces of any length.
 #include <gtest/gtest.h>
 
@@ -10,6 +10,7 @@
 #include <string>
 
 #include "reports/number_format.h"
+#include "support/number_samples.h"
 
 namespace {
 
@@ -140,6 +141,46 @@ TEST(NumberFormat, Integers) {
     reports::append_integer(out, c.first);
     EXPECT_EQ(out, c.second);
   }
+}
+
+}  // namespace
+
+namespace {
+
+// What printf writes, with the engine's own spelling for values that are
+// not finite.
+std::string reference_text(NumberFormat format, double value) {
+  if (std::isnan(value)) {
+    const char* nan = format == NumberFormat::FixedWidth10 ? "       nan" : format == NumberFormat::Fixed ? "nan" : "NAN";
+    return nan;
+  }
+  char piece[512];
+  if (std::isinf(value)) {
+    const bool upper = format == NumberFormat::Exponent || format == NumberFormat::General;
+    std::snprintf(piece, sizeof piece, format == NumberFormat::FixedWidth10 ? "%10s" : "%s",
+                  value < 0 ? (upper ? "-INF" : "-inf") : (upper ? "INF" : "inf"));
+    return piece;
+  }
+  std::snprintf(piece, sizeof piece, name_of(format), value);
+  return piece;
+}
+
+TEST(NumberFormat, AgreesWithPrintfOverSeededValuesOfEveryKind) {
+  test_support::NumberSamples samples(20240612);
+  long long mismatches = 0;
+  for (int i = 0; i < 300000; ++i) {
+    const double value = samples.next();
+    for (NumberFormat format :
+         {NumberFormat::Fixed, NumberFormat::FixedWidth10, NumberFormat::Exponent, NumberFormat::General}) {
+      const std::string expected = reference_text(format, value);
+      const std::string actual = formatted(format, value);
+      if (actual != expected && ++mismatches <= 10) {
+        ADD_FAILURE() << name_of(format) << " of " << std::hexfloat << value << ": " << actual << " instead of "
+                      << expected;
+      }
+    }
+  }
+  EXPECT_EQ(mismatches, 0);
 }
 
 }  // namespace

@@ -57,10 +57,12 @@ cases=()
 for prescription in "$golden"/*/IN_FM.txt; do
   if [ -e "$prescription" ]; then cases+=("$(dirname "$prescription")"); fi
 done
-if [ "${#cases[@]}" -gt 0 ]; then
-  echo "robustness: reference cases"
-  "$tool" --replay "${cases[@]}" --jobs "$jobs" --work "$scratch" || failed=1
+if [ "${#cases[@]}" -eq 0 ]; then
+  echo "robustness: no reference cases in $golden" >&2
+  exit 1
 fi
+echo "robustness: reference cases"
+"$tool" --replay "${cases[@]}" --jobs "$jobs" --work "$scratch" || failed=1
 
 echo "robustness: $count generated folders from seed $seed"
 "$tool" --seed "$seed" --count "$count" --jobs "$jobs" --work "$scratch" --failures "$build/robustness-failures" ||

@@ -1,0 +1,327 @@
+// Each speed-up of the engine as a ratio, measured side by side in one run,
+// every report compared byte for byte with the reference path's:
+//
+//   1. whole jobs on the big cases (big_cases.h): --plain, every speed-up on
+//      one thread, every speed-up on every core, and what each core beyond
+//      the first adds (in cores);
+//   2. lanes against one lane, on one thread;
+//   3. the pool's threshold: small and mid-size steps with the measured
+//      wake-up cost against the former fixed 20,000 ray-surfaces a worker,
+//      and against a worker for every task;
+//   4. the skipped derivatives of the spacing searches, on one thread;
+//   5. the report's number conversions against snprintf;
+//   6. the handshake's change notification against the poll: a slot only,
+//      not measured by this program.
+//
+// Usage: bench_speed_gains_benchmark [--quick] [--write-cases DIR]
+// [--numbers MILLIONS]. --write-cases only writes the big cases into
+// DIR/<name>/ (for lens-run and the thread sanitizer) and exits; --numbers
+// only checks and times the number conversions over that many million
+// seeded values (default 1).
+#include <unistd.h>
+
+#include <chrono>
+#include <cmath>
+#include <vector>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <thread>
+
+#include "big_cases.h"
+#include "control/job_dispatch.h"
+#include "input/prescription_loader.h"
+#include "optics/lane_trace.h"
+#include "optics/ray_trace.h"
+#include "numerics/linear_solver.h"
+#include "optics/optical_model.h"
+#include "platform/worker_pool.h"
+#include "reports/number_format.h"
+#include "speed_setting.h"
+#include "tests/support/number_samples.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+bool quick = false;
+long long number_count = 1000000;
+
+std::string read_bytes(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+struct JobRun {
+  double seconds;
+  std::string report;
+};
+
+// The fastest of `repetitions` runs of the job in the current folder, each on
+// a fresh model as a fresh engine has it.
+JobRun run_job(const bench::SpeedSetting& setting, int repetitions) {
+  JobRun best{1e300, ""};
+  for (int i = 0; i < repetitions; ++i) {
+    optics::model = optics::OpticalModel{};
+    numerics::linear_system = numerics::LinearSystem{};
+    bench::apply(setting);
+    const auto start = std::chrono::steady_clock::now();
+    control::run_requested_job();
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    if (seconds < best.seconds) best.seconds = seconds;
+    best.report = read_bytes("OUT_M.xls");
+  }
+  bench::apply(bench::kAllCores);
+  return best;
+}
+
+// Runs `settings[0]` as the reference and the others against it; false when
+// a report differs.
+bool compare_runs(const char* label, const bench::SpeedSetting* settings, const char* const* names, int count,
+                  int repetitions, double* seconds) {
+  const JobRun reference = run_job(settings[0], repetitions);
+  seconds[0] = reference.seconds;
+  bool same = true;
+  std::printf("%-26s %s %8.4f s", label, names[0], reference.seconds);
+  for (int i = 1; i < count; ++i) {
+    const JobRun run = run_job(settings[i], repetitions);
+    seconds[i] = run.seconds;
+    const bool identical = run.report == reference.report;
+    same = same && identical;
+    std::printf(" | %s %8.4f s %6.2fx%s", names[i], run.seconds, reference.seconds / run.seconds,
+                identical ? "" : " REPORT DIFFERS");
+  }
+  std::printf("\n");
+  return same;
+}
+
+struct CaseFolder {
+  fs::path previous = fs::current_path();
+  fs::path dir;
+  explicit CaseFolder(const bench::BigCase& c) {
+    dir = fs::temp_directory_path() / ("lens-speed-" + std::to_string(c.job) + "-" + std::to_string(c.surfaces) + "-" +
+                                       std::to_string(c.ninner) + "-" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    bench::write_big_case(c, dir.string());
+    fs::current_path(dir);
+  }
+  ~CaseFolder() {
+    fs::current_path(previous);
+    fs::remove_all(dir);
+  }
+};
+
+// compare_runs on case `c`, written into a fresh folder of its own.
+bool compare_case(const bench::BigCase& c, const bench::SpeedSetting* settings, const char* const* names, int count,
+                  int repetitions, double* seconds) {
+  CaseFolder folder(c);
+  return compare_runs(c.name, settings, names, count, repetitions, seconds);
+}
+
+bool whole_jobs() {
+  const int cores = platform::available_workers();
+  std::printf("1. whole jobs on the big cases (best of runs; every report compared with --plain's)\n");
+  bool same = true;
+  const bench::SpeedSetting settings[3] = {bench::kPlain, bench::kOneThread, bench::kAllCores};
+  const char* names[3] = {"plain", "1 thread", "all cores"};
+  for (const bench::BigCase& c : bench::kBigCases) {
+    double seconds[3];
+    same = compare_case(c, settings, names, 3, quick ? 1 : 2, seconds) && same;
+    const double per_core = cores > 1 ? (seconds[1] / seconds[2] - 1) / (cores - 1) : 0;
+    std::printf("%-26s each of the %d cores beyond the first adds %.2f of a core\n", "", cores, per_core);
+  }
+  return same;
+}
+
+// The trace alone: 256 spot rays of the job-1 case one after another, and
+// in lockstep groups of 2 and of 4, the fastest of many rounds each.
+bool lane_kernel() {
+  CaseFolder folder(bench::kBigCases[0]);
+  optics::model = optics::OpticalModel{};
+  input::load_prescription();
+  optics::compute_vertex_positions();
+  optics::load_wavelength(0);
+  constexpr int kRays = 256;
+  static optics::RayRecord rays[kRays];
+  static optics::RayRecord alone[kRays];
+  for (int r = 0; r < kRays; ++r) {
+    rays[r] = optics::RayRecord{};
+    rays[r].X[0] = 0.5 + 0.004 * (r % 16);
+    rays[r].Y[0] = 0.3 + 0.004 * (r / 16);
+    rays[r].U[0] = 0.02;
+    rays[r].V[0] = -0.01;
+    alone[r] = rays[r];
+  }
+  const optics::SurfaceView view = optics::model_surfaces();
+  double best[3] = {1e300, 1e300, 1e300};
+  const int widths[3] = {1, 2, 4};
+  for (int round = 0; round < (quick ? 20 : 100); ++round) {
+    for (int w = 0; w < 3; ++w) {
+      const auto start = std::chrono::steady_clock::now();
+      for (int r = 0; r < kRays; r += widths[w]) {
+        optics::LaneSet lanes;
+        for (int l = 0; l < widths[w]; ++l) lanes.add(view, rays[r + l]);
+        optics::trace_lanes(lanes, 0);
+      }
+      const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+      if (seconds < best[w]) best[w] = seconds;
+    }
+  }
+  bool same = true;
+  for (int r = 0; r < kRays; ++r) {
+    optics::trace_segments(view, alone[r], 0);
+    same = same && std::memcmp(&alone[r], &rays[r], sizeof alone[r]) == 0;
+  }
+  const int surfaces = optics::model.NUMB - 1;
+  std::printf("trace of %d rays through %d surfaces: one lane %.1f ns a surface | 2 lanes %.1f ns %5.2fx | "
+              "4 lanes %.1f ns %5.2fx%s\n",
+              kRays, surfaces, best[0] / kRays / surfaces * 1e9, best[1] / kRays / surfaces * 1e9, best[0] / best[1],
+              best[2] / kRays / surfaces * 1e9, best[0] / best[2], same ? "" : " RECORDS DIFFER");
+  return same;
+}
+
+bool lanes_against_one_lane() {
+  std::printf("\n2. lanes against one lane (every other speed-up on, one thread)\n");
+  bool same = lane_kernel();
+  bench::SpeedSetting one_lane = bench::kOneThread;
+  one_lane.lanes = false;
+  const bench::SpeedSetting settings[2] = {one_lane, bench::kOneThread};
+  const char* names[2] = {"one lane", "lanes"};
+  for (const bench::BigCase& c : bench::kBigCases) {
+    if (c.job != 1 && c.job != 2 && c.job != 4) continue;
+    double seconds[2];
+    same = compare_case(c, settings, names, 2, quick ? 1 : 3, seconds) && same;
+  }
+  return same;
+}
+
+bool pool_threshold() {
+  std::printf("\n3. the pool's threshold (every speed-up on, every core; job 2 of a few steps)\n");
+  const bench::BigCase sizes[] = {
+      {"tiny: 6 surf, 2 rays", 2, 6, 1, 2, 2, 0, 200, 0, 0},
+      {"small: 10 surf, 6 rays", 2, 10, 2, 6, 3, 0, 100, 0, 0},
+      {"mid: 20 surf, 20 rays", 2, 20, 3, 20, 8, 0, 20, 0, 0},
+      {"large: 40 surf, 40 rays", 2, 40, 5, 40, 12, 0, 4, 0, 0},
+  };
+  bench::SpeedSetting fixed = bench::kAllCores;
+  fixed.wake_cost = 20000;
+  bench::SpeedSetting every_task = bench::kAllCores;
+  every_task.wake_cost = 1;
+  const bench::SpeedSetting settings[4] = {bench::kOneThread, fixed, every_task, bench::kAllCores};
+  const char* names[4] = {"1 thread", "fixed 20,000", "a worker per task", "measured threshold"};
+  bool same = true;
+  for (const bench::BigCase& c : sizes) {
+    double seconds[4];
+    same = compare_case(c, settings, names, 4, quick ? 1 : 3, seconds) && same;
+  }
+  return same;
+}
+
+bool skipped_derivatives() {
+  std::printf("\n4. derivatives the spacing searches skip (every other speed-up on, one thread)\n");
+  bench::SpeedSetting no_skip = bench::kOneThread;
+  no_skip.skip_unused_derivatives = false;
+  const bench::SpeedSetting settings[2] = {no_skip, bench::kOneThread};
+  const char* names[2] = {"all traced", "skipped"};
+  // With one inner step every sample but the last is a merit-only step;
+  // with more, only the last inner step of each sample is.
+  const bench::BigCase cases[] = {
+      {"job5, NINNER 1", 5, 30, 3, 30, 8, 0, 0, 1, 3},
+      {"job5, NINNER 3", 5, 30, 3, 30, 8, 0, 0, 3, 3},
+      {"job6, NINNER 1", 6, 30, 3, 30, 8, 0, 0, 1, 1},
+      {"job6, NINNER 2", 6, 30, 3, 30, 8, 0, 0, 2, 1},
+  };
+  bool same = true;
+  for (const bench::BigCase& c : cases) {
+    double seconds[2];
+    same = compare_case(c, settings, names, 2, quick ? 1 : 2, seconds) && same;
+  }
+  return same;
+}
+
+bool number_conversions() {
+  std::printf("\n5. the report's number conversions against snprintf (%lld seeded values, text compared)\n",
+              quick ? 200000LL : number_count);
+  const long long count = quick ? 200000 : number_count;
+  std::vector<double> values(static_cast<std::size_t>(count));
+  test_support::NumberSamples samples(7);
+  for (double& v : values) v = samples.next();
+  // The report's own values lie mostly within a few thousand: half of the
+  // set is drawn from there, so the timing is not all huge fixed-point text.
+  for (std::size_t i = 0; i < values.size(); i += 2) values[i] = std::fmod(values[i], 2000.0);
+  const struct {
+    reports::NumberFormat format;
+    const char* printf_format;
+  } formats[] = {{reports::NumberFormat::Fixed, "%f"},
+                 {reports::NumberFormat::FixedWidth10, "%10.6f"},
+                 {reports::NumberFormat::Exponent, "%E"},
+                 {reports::NumberFormat::General, "%G"}};
+  bool same = true;
+  for (const auto& f : formats) {
+    std::string engine;
+    std::string reference;
+    auto start = std::chrono::steady_clock::now();
+    for (double v : values) {
+      if (std::isfinite(v)) reports::append_number(engine, f.format, v);
+    }
+    const double engine_seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    start = std::chrono::steady_clock::now();
+    char piece[512];
+    for (double v : values) {
+      if (!std::isfinite(v)) continue;
+      const int length = std::snprintf(piece, sizeof piece, f.printf_format, v);
+      reference.append(piece, static_cast<std::size_t>(length));
+    }
+    const double printf_seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const bool identical = engine == reference;
+    same = same && identical;
+    std::printf("%-8s snprintf %7.1f ns | to_chars %7.1f ns %6.2fx%s\n", f.printf_format,
+                printf_seconds / static_cast<double>(count) * 1e9, engine_seconds / static_cast<double>(count) * 1e9,
+                printf_seconds / engine_seconds, identical ? "" : " TEXT DIFFERS");
+  }
+  return same;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--quick") == 0) quick = true;
+    if (std::strcmp(argv[i], "--write-cases") == 0 && i + 1 < argc) {
+      for (const bench::BigCase& c : bench::kBigCases) {
+        const fs::path dir = fs::path(argv[i + 1]) / c.name;
+        fs::create_directories(dir);
+        bench::write_big_case(c, dir.string());
+        std::printf("%s\n", dir.c_str());
+      }
+      return 0;
+    }
+  }
+  for (int i = 1; i + 1 < argc; ++i) {
+    if (std::strcmp(argv[i], "--numbers") == 0) {
+      number_count = std::atoll(argv[i + 1]) * 1000000;
+      if (number_count < 1) number_count = 1000000;
+      const bool same = number_conversions();
+      std::printf("%lld values in each conversion: %s\n", number_count, same ? "every text identical" : "TEXTS DIFFER");
+      return same ? 0 : 1;
+    }
+  }
+  std::printf("%d hardware threads; wake-up cost assumed: %lld ray-surfaces\n\n", platform::available_workers(),
+              platform::kWakeCostSurfaces);
+  bool same = whole_jobs();
+  same = lanes_against_one_lane() && same;
+  same = pool_threshold() && same;
+  same = skipped_derivatives() && same;
+  same = number_conversions() && same;
+  std::printf("\n6. notification against poll: not measured by this program\n");
+  if (!same) {
+    std::printf("\nSOME RESULTS DIFFER\n");
+    return 1;
+  }
+  std::printf("\nevery report and every text identical\n");
+  return 0;
+}

@@ -1,0 +1,46 @@
+// Several independent rays traced in lockstep lanes.
+//
+// A trace is one long chain of library calls (tan, acos, sin, asin, atan),
+// each waiting for the one before. Rays that do not depend on each other
+// (the -DELTA and +DELTA rays of a derivative, the rays of a spot diagram or
+// a fan) can share that wait: the lanes go through the trace statement by
+// statement, every lane doing exactly the operations of trace_segments on
+// its own surfaces and ray record, so the processor overlaps their chains.
+// Every lane's record ends bit for bit as trace_segments leaves it.
+//
+// Lanes may see different surfaces (a displaced curvature, trial vertex
+// positions). Where they meet different kinds of surface, or a mirror in
+// one lane and a refraction in another, that segment is traced lane by
+// lane. Nothing is allocated.
+#pragma once
+
+#include "optics/ray_trace.h"
+
+namespace optics {
+
+constexpr int kMaxLanes = 4;
+
+// The group size the jobs use: on the machine of docs/performance.md two
+// lanes overlap best (1.36 times one lane; three and four lanes 1.22 times,
+// their chains no longer fit the processor's window together).
+constexpr int kLanesPerGroup = 2;
+
+// False: every lane is traced alone with trace_segments (the reference path).
+extern bool lane_tracing;
+
+struct LaneSet {
+  int count = 0;  // 1..kMaxLanes
+  const SurfaceView* surfaces[kMaxLanes] = {};
+  RayRecord* rays[kMaxLanes] = {};
+
+  void add(const SurfaceView& view, RayRecord& ray) {
+    surfaces[count] = &view;
+    rays[count] = &ray;
+    ++count;
+  }
+};
+
+// trace_segments(*surfaces[l], *rays[l], first_segment) for every lane l.
+void trace_lanes(const LaneSet& lanes, int first_segment);
+
+}  // namespace optics

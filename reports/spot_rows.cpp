@@ -1,0 +1,181 @@
+#include "reports/spot_rows.h"
+
+#include <charconv>
+
+#include "optics/lane_trace.h"
+#include "optics/ray_trace.h"
+#include "platform/job_interruption.h"
+#include "platform/worker_pool.h"
+#include "reports/ray_trace_job.h"
+#include "reports/scan.h"
+
+namespace reports {
+
+using optics::model;
+
+namespace {
+
+// A run of consecutive spot rows, traced and formatted by one worker.
+struct SpotBlock {
+  long long i;  // the first ray of the block
+  long long j;
+  unsigned long long first_row;
+  int count;
+  std::string text;  // the rows in file form
+};
+
+constexpr int kRaysPerBlock = 128;
+constexpr int kBlocksPerBatch = 512;
+
+SpotBlock blocks[kBlocksPerBatch];
+optics::RayRecord lane_rays[platform::kMaxWorkers][optics::kMaxLanes];
+
+// The position in the disc walk: column i, row j, and the column's reach.
+struct DiscPosition {
+  long long i;
+  long long j;
+  long long reach;
+};
+
+long long reach_of(long long i) {
+  const long long n = model.NSCAN;
+  return integer_square_root(n * n - i * i);
+}
+
+DiscPosition disc_start() {
+  const long long i = -static_cast<long long>(model.NSCAN);
+  const long long reach = reach_of(i);
+  return DiscPosition{i, -reach, reach};
+}
+
+// Moves `steps` rays on in walk order (past the disc's end the column keeps rising).
+void advance(DiscPosition& p, unsigned long long steps) {
+  while (steps > 0) {
+    const unsigned long long left_in_column = static_cast<unsigned long long>(p.reach - p.j + 1);
+    if (steps < left_in_column) {
+      p.j += static_cast<long long>(steps);
+      return;
+    }
+    steps -= left_in_column;
+    ++p.i;
+    p.reach = p.i <= model.NSCAN ? reach_of(p.i) : 0;
+    p.j = -p.reach;
+  }
+}
+
+void append_row(std::string& text, unsigned long long row, const optics::RayRecord& ray) {
+  const int image = model.NUMB - 1;
+  char digits[24];
+  text.append(digits, std::to_chars(digits, digits + sizeof digits, row).ptr);
+  const double columns[4] = {ray.U[image], ray.V[image], ray.X[image], ray.Y[image]};
+  for (double value : columns) {
+    text += '\t';
+    append_number(text, NumberFormat::FixedWidth10, value);
+  }
+  text += "\r\n";
+}
+
+void trace_block(int index, int worker, void*) {
+  SpotBlock& block = blocks[index];
+  block.text.clear();
+  const optics::SurfaceView view = optics::model_surfaces();
+  DiscPosition p{block.i, block.j, reach_of(block.i)};
+  for (int done = 0; done < block.count;) {
+    const int count = block.count - done < optics::kLanesPerGroup ? block.count - done : optics::kLanesPerGroup;
+    optics::LaneSet lanes;
+    for (int l = 0; l < count; ++l) {
+      optics::RayRecord& ray = lane_rays[worker][l];
+      ray.Z[0] = model.ray.Z[0];
+      start_spot_ray(ray, p.i, p.j);
+      advance(p, 1);
+      lanes.add(view, ray);
+    }
+    optics::trace_lanes(lanes, 0);
+    for (int l = 0; l < count; ++l) append_row(block.text, block.first_row + done + l, lane_rays[worker][l]);
+    done += count;
+  }
+}
+
+void write_spot_rows_in_order(Report& report) {
+  const long long n = model.NSCAN;
+  const long long radius_squared = n * n;
+  const int image = model.NUMB - 1;
+  unsigned long long row = 0;
+  std::string text;
+  for (long long i = -n; i <= n; ++i) {
+    const long long reach = integer_square_root(radius_squared - i * i);
+    for (long long j = -reach; j <= reach; ++j) {
+      if (row % 256 == 0 && platform::job_stop_requested()) return;  // the report is then dropped
+      start_spot_ray(model.ray, i, j);
+      optics::trace_ray();
+      ++row;
+      report.text(std::to_string(row).c_str());
+      const double columns[4] = {model.ray.U[image], model.ray.V[image], model.ray.X[image], model.ray.Y[image]};
+      for (double value : columns) report.tab().number(NumberFormat::FixedWidth10, value);
+      report.line_end();
+    }
+  }
+}
+
+void write_spot_rows_in_blocks(Report& report) {
+  const unsigned long long total = count_spot_rays(model.NSCAN);
+  DiscPosition p = disc_start();
+  const long long surfaces_per_block = static_cast<long long>(kRaysPerBlock) * (model.NUMB > 1 ? model.NUMB - 1 : 1);
+  const unsigned long long block_count = (total + kRaysPerBlock - 1) / kRaysPerBlock;
+  const int workers = platform::workers_worth_waking(
+      block_count < (1ULL << 40) ? static_cast<long long>(block_count) : (1LL << 40), surfaces_per_block);
+  // A few blocks a worker per batch: the stop request is checked between
+  // batches, on this thread, every few milliseconds of work.
+  const int blocks_per_batch = 16 * workers < kBlocksPerBatch ? 16 * workers : kBlocksPerBatch;
+  for (unsigned long long row = 0; row < total;) {
+    if (platform::job_stop_requested()) return;  // the report is then dropped
+    int count = 0;
+    for (; count < blocks_per_batch && row < total; ++count) {
+      SpotBlock& block = blocks[count];
+      block.i = p.i;
+      block.j = p.j;
+      block.first_row = row + 1;
+      const unsigned long long left = total - row;
+      block.count = left < kRaysPerBlock ? static_cast<int>(left) : kRaysPerBlock;
+      advance(p, static_cast<unsigned long long>(block.count));
+      row += static_cast<unsigned long long>(block.count);
+    }
+    platform::run_items_in_parallel(count, workers, trace_block, nullptr);
+    for (int b = 0; b < count; ++b) report.file_text(blocks[b].text);
+  }
+  if (total > 0) {
+    start_spot_ray(model.ray, model.NSCAN, 0);  // the last ray of the walk
+    optics::trace_ray();
+  }
+}
+
+}  // namespace
+
+// A code that is neither scan leaves every spot ray on the central ray.
+void start_spot_ray(optics::RayRecord& ray, long long i, long long j) {
+  double x = model.X0[0];
+  double y = model.Y0[0];
+  double u = model.U0[0];
+  double v = model.V0[0];
+  if (model.SCANMODE == kPositionScan) {
+    x = scan_shift(i, model.SCANX, model.NSCAN) + model.X0[0];
+    y = scan_shift(j, model.SCANX, model.NSCAN) + model.Y0[0];
+  } else if (model.SCANMODE == kAngleScan) {
+    u = scan_shift(i, model.SCANU, model.NSCAN) + model.U0[0];
+    v = scan_shift(j, model.SCANU, model.NSCAN) + model.V0[0];
+  }
+  ray.X[0] = x;
+  ray.Y[0] = y;
+  ray.U[0] = u;
+  ray.V[0] = v;
+}
+
+void write_spot_rows(Report& report) {
+  if (!optics::lane_tracing && platform::available_workers() == 1) {
+    write_spot_rows_in_order(report);
+  } else {
+    write_spot_rows_in_blocks(report);
+  }
+}
+
+}  // namespace reports

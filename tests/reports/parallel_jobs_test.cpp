@@ -1,0 +1,59 @@
+// Jobs 1 and 4 trace their rays in blocks, lanes and on every worker: a
+// spot diagram of many batches and fans of the largest size, through every
+// kind of surface, must give the reference path's report and model.
+#include <gtest/gtest.h>
+
+#include "support/speed_paths.h"
+#include "support/test_support.h"
+
+namespace {
+
+using namespace test_support;
+
+// A singlet, a tilted plate, an ideal lens and a folding flat mirror, at
+// two wavelengths, scanning by `scan_mode`.
+void write_system(const ScratchDir& dir, int job, int nscan, int scan_mode) {
+  Sheet prescription;
+  prescription.set(0, 0, std::to_string(job));
+  prescription.set(2, 2, std::to_string(scan_mode)).set(2, 3, std::to_string(nscan)).set(2, 4, "2").set(2, 5, "0.02");
+  prescription.set(1, 12, "8").set(1, 13, "2").set(2, 13, "0.5").set(3, 13, "0.3").set(4, 13, "0.01");
+  prescription.set(8, 15, "587.6").set(9, 15, "486.1").set(8, 16, "1").set(9, 16, "1");
+  struct Surface {
+    int kind;
+    double curv, d, sx, sy, n1, n2;
+  };
+  const Surface surfaces[] = {
+      {0, 0, 10, 0, 0, 1, 1},          {0, 0.02, 4, 0, 0, 1.52, 1.53}, {0, -0.01, 5, 0, 0, 1, 1},
+      {2, 0, 3, 0.05, -0.02, 1.6, 1.61}, {0, 0, 30, 0, 0, 1, 1},       {1, 0, 50, 0, 0, 1, 1},
+      {0, 0, 20, 0, 0, -1, -1},        {0, 0, 0, 0, 0, -1, -1},
+  };
+  for (int k = 0; k < 8; ++k) {
+    const Surface& s = surfaces[k];
+    const int row = 17 + k;
+    prescription.set(1, row, std::to_string(s.kind)).set(2, row, s.curv).set(3, row, s.d);
+    prescription.set(4, row, s.sx).set(5, row, s.sy).set(8, row, s.n1).set(9, row, s.n2);
+  }
+  prescription.save(dir.file("IN_FM.txt"));
+}
+
+TEST(ParallelJobs, SpotDiagramOfManyBatchesIsIdenticalOnEveryPath) {
+  for (int scan_mode : {1, 2, 3}) {
+    SCOPED_TRACE("scan mode " + std::to_string(scan_mode));
+    ScratchDir dir;
+    write_system(dir, 1, scan_mode == 1 ? 160 : 7, scan_mode);  // 160: 80,000 rays, many batches
+    EXPECT_FALSE(expect_same_outcomes(dir).empty());
+  }
+}
+
+TEST(ParallelJobs, FansOfEverySizeAreIdenticalOnEveryPath) {
+  for (int nscan : {-1, 0, 1, 7, 50, 60}) {
+    for (int scan_mode : {1, 2}) {
+      SCOPED_TRACE("NSCAN " + std::to_string(nscan) + ", scan mode " + std::to_string(scan_mode));
+      ScratchDir dir;
+      write_system(dir, 4, nscan, scan_mode);
+      EXPECT_FALSE(expect_same_outcomes(dir).empty());
+    }
+  }
+}
+
+}  // namespace
