@@ -1,5 +1,7 @@
 #include "control/command_loop.h"
 
+#include <optional>
+
 #include "control/job_dispatch.h"
 #include "platform/diagnostics.h"
 #include "platform/file_change_wait.h"
@@ -52,8 +54,9 @@ AfterJob serve_request(FlagFile& flag, const FlagReading& request) {
 
 }  // namespace
 
-int run_command_loop_with_period(int period_milliseconds) {
-  platform::FileChangeWait change(kFlagFile);
+int run_command_loop_with_period(int period_milliseconds, FlagWait wait) {
+  std::optional<platform::FileChangeWait> change;
+  if (wait == FlagWait::ChangeNotification) change.emplace(kFlagFile);
   FlagFile flag;
   // The version of the flag whose command has been taken but could not be
   // answered; it stays unserved until the flag changes.
@@ -85,7 +88,11 @@ int run_command_loop_with_period(int period_milliseconds) {
       platform::sleep_milliseconds(period_milliseconds);
       return 0;
     }
-    change.wait(period_milliseconds);
+    if (change) {
+      change->wait(period_milliseconds);
+    } else {
+      platform::sleep_milliseconds(period_milliseconds);
+    }
   }
 }
 

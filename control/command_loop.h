@@ -24,7 +24,13 @@ constexpr int kPollPeriodMilliseconds = 1000;
 // The whole body of the engine's main function; returns 0 after "Z".
 int run_command_loop();
 
-// The same loop with another period, for tests.
-int run_command_loop_with_period(int period_milliseconds);
+// How the loop waits between commands: for a change of the flag, polling at
+// least once per period; or by sleeping whole periods, as it does in a folder
+// where change notifications do not work.
+enum class FlagWait { ChangeNotification, PollingOnly };
+
+// The same loop with another period or way of waiting, for tests and
+// benchmarks; the engine itself always waits for change notifications.
+int run_command_loop_with_period(int period_milliseconds, FlagWait wait = FlagWait::ChangeNotification);
 
 }  // namespace control

@@ -53,11 +53,10 @@ void print_help(std::FILE* out) {
 
 // The checks that keep the engine's loader from correcting anything.
 bool prescription_is_readable(std::FILE* err) {
-  // As the engine reads it: a FIFO or a device in its place is refused, not waited on.
-  const char* why = "";
-  std::FILE* file = platform::open_for_reading(input::kPrescriptionFile, &why);
+  const char* reason_text = "";
+  std::FILE* file = platform::open_for_reading(input::kPrescriptionFile, &reason_text);
   if (file == nullptr) {
-    std::fprintf(err, "lens-info: cannot open \"%s\": %s\n", input::kPrescriptionFile, why);
+    std::fprintf(err, "lens-info: cannot open \"%s\": %s\n", input::kPrescriptionFile, reason_text);
     return false;
   }
   char byte;

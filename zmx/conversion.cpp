@@ -10,6 +10,7 @@
 #include "glass/catalogue_search.h"
 #include "glass/dispersion.h"
 #include "optics/optical_model.h"
+#include "optics/surface_kinds.h"
 #include "paraxial/entrance_pupil.h"
 #include "paraxial/first_order.h"
 #include "paraxial/number_text.h"
@@ -281,7 +282,7 @@ class Converter {
     const int count = static_cast<int>(out().surfaces.size());
     for (int k = 0; k < count; ++k) {
       const SheetSurface& row = out().surfaces[static_cast<std::size_t>(k)];
-      kind[k] = 0;
+      kind[k] = optics::kSphere;
       curv[k] = row.curvature;
       d[k] = row.spacing;
       zero[k] = 0;

@@ -6,7 +6,9 @@
 #include <filesystem>
 #include <string>
 
+#include "input/prescription_loader.h"
 #include "platform/file_access.h"
+#include "platform/working_directory.h"
 #include "zmx/conversion.h"
 #include "zmx/lens_file.h"
 #include "zmx/prescription_sheet.h"
@@ -53,11 +55,12 @@ void print_help(std::FILE* out) {
 
 // The file's bytes; false with `problem` set (and `status`) when it cannot.
 bool read_lens_bytes(const char* path, std::string& bytes, std::string& problem, int& status) {
-  // A FIFO or a device in the file's place is refused, not waited on.
-  const char* why = "";
-  std::FILE* file = platform::open_for_reading(path, &why);
+  // Only a regular file: a FIFO or a device would block or never end, and a
+  // folder gives the same reason on every system.
+  const char* reason_text = "";
+  std::FILE* file = platform::open_for_reading(path, &reason_text);
   if (file == nullptr) {
-    problem = "cannot open \"" + std::string(path) + "\": " + why;
+    problem = "cannot open \"" + std::string(path) + "\": " + reason_text;
     status = kWrongCall;
     return false;
   }
@@ -185,9 +188,16 @@ int run_lens_import(int argc, char** argv, std::FILE* out, std::FILE* err) {
   }
   std::string target = directory != nullptr && *directory != '\0' ? directory : ".";
   if (target.back() != '/') target += '/';
-  target += "IN_FM.txt";
-  if (!write_file_atomically(target, prescription_sheet(conversion.prescription, base_name(file)), problem)) {
-    std::fprintf(err, "lens-import: %s\n", problem.c_str());
+  target += input::kPrescriptionFile;
+  const std::string sheet = prescription_sheet(conversion.prescription, base_name(file));
+  // The sheet is written from inside DIR, so that a long DIR does not make
+  // the temporary's name too long.
+  if (directory != nullptr && !platform::change_working_directory(directory)) {
+    std::fprintf(err, "lens-import: cannot enter \"%s\": %s\n", directory, std::strerror(errno));
+    return kWrongCall;
+  }
+  if (!write_file_atomically(input::kPrescriptionFile, sheet, problem)) {
+    std::fprintf(err, "lens-import: %s (in \"%s\")\n", problem.c_str(), directory != nullptr ? directory : ".");
     return kWrongCall;
   }
   std::fprintf(out, "lens-import: %s (%s) -> %s\n", file, decoded.encoding.c_str(), target.c_str());

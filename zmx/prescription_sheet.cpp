@@ -7,6 +7,7 @@
 
 #include "paraxial/number_text.h"
 #include "paraxial/prescription_notes.h"
+#include "platform/replacing_file.h"
 
 namespace zmx {
 
@@ -105,26 +106,10 @@ std::string prescription_sheet(const Prescription& p, const std::string& source_
 }
 
 bool write_file_atomically(const std::string& path, const std::string& bytes, std::string& problem) {
-  const std::string temporary = path + ".tmp";
-  std::FILE* file = std::fopen(temporary.c_str(), "wb");
-  if (file == nullptr) {
-    problem = "cannot create \"" + temporary + "\": " + std::strerror(errno);
-    return false;
-  }
-  const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-  const int write_error = errno;
-  const bool closed = std::fclose(file) == 0;
-  if (!written || !closed) {
-    problem = "cannot write \"" + temporary + "\": " + std::strerror(written ? errno : write_error);
-    std::remove(temporary.c_str());
-    return false;
-  }
-  if (std::rename(temporary.c_str(), path.c_str()) != 0) {
-    problem = "cannot rename \"" + temporary + "\" to \"" + path + "\": " + std::strerror(errno);
-    std::remove(temporary.c_str());
-    return false;
-  }
-  return true;
+  platform::ReplacingFile file;
+  if (file.open(path.c_str()) && file.write(bytes.data(), bytes.size()) && file.commit()) return true;
+  problem = "cannot write \"" + path + "\": " + file.reason();
+  return false;
 }
 
 }  // namespace zmx

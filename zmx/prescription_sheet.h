@@ -13,9 +13,10 @@ namespace zmx {
 // the glass after each surface goes to the glass column of its row.
 std::string prescription_sheet(const Prescription& prescription, const std::string& source_name);
 
-// Writes `bytes` to `path` through a temporary file beside it, renamed into
-// place, so that no half-written file is ever seen. False with `problem`
-// (naming the system's reason) when it cannot.
+// Writes `bytes` to `path` (at most 200 bytes) through a temporary file
+// beside it, renamed over it, so that no half-written file is ever seen
+// (platform/replacing_file.h). False with `problem` (naming the system's
+// reason) when it cannot.
 bool write_file_atomically(const std::string& path, const std::string& bytes, std::string& problem);
 
 }  // namespace zmx

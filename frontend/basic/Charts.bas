@@ -20,22 +20,18 @@ Private Const CURVE_SAMPLES = 41
 Private dataColumn As Long
 
 Sub UpdateCharts()
-	Dim report As Object, job As Integer, data, charts As Object, names, i As Long
+	Dim report As Object, job As Integer, data
 	report = ThisComponent.Sheets.getByName("Report")
 	data = UsedData(report)
 	job = ReportJob(data)
-	charts = ThisComponent.Sheets.getByName(CHART_SHEET).Charts
-	names = charts.getElementNames()
-	For i = 0 To UBound(names)
-		charts.removeByName(names(i))
-	Next i
 	ThisComponent.Sheets.getByName(DATA_SHEET).clearContents(1 + 2 + 4 + 16)
 	dataColumn = 0
 	ThisComponent.Sheets.getByName(CHART_SHEET).getCellByPosition(0, 0).String = ChartsHeading(job)
 	If job = 1 Then
 		DrawSpots data
 	Else
-		EmptyChart "Spots", LEFT_EDGE, TOP, SPOT_SIZE, SPOT_SIZE, "Spot diagram: job 1 did not run" & LastRun(job)
+		EmptyChart "Spot1", LEFT_EDGE, TOP, SPOT_SIZE, SPOT_SIZE, "Spot diagram: job 1 did not run" & LastRun(job)
+		RemoveSpotCharts 2
 	End If
 	If job = 4 Then
 		DrawFans data
@@ -127,7 +123,8 @@ Sub DrawSpots(data)
 		End If
 	Next r
 	If count = 0 Then
-		EmptyChart "Spots", LEFT_EDGE, TOP, SPOT_SIZE, SPOT_SIZE, "Spot diagram: the report holds no spots"
+		EmptyChart "Spot1", LEFT_EDGE, TOP, SPOT_SIZE, SPOT_SIZE, "Spot diagram: the report holds no spots"
+		RemoveSpotCharts 2
 		Exit Sub
 	End If
 	span = 0
@@ -148,7 +145,34 @@ Sub DrawSpots(data)
 		chart.HasLegend = False
 		SquareDiagram chart
 	Next w
+	RemoveSpotCharts count + 1
 End Sub
+
+' Removes the spot charts of wavelengths FIRST on, left from a run with more.
+Sub RemoveSpotCharts(first As Long)
+	Dim w As Long, shape As Object
+	For w = first To 20
+		shape = ChartShape("Spot" & w)
+		If Not IsNull(shape) Then ThisComponent.Sheets.getByName(CHART_SHEET).DrawPage.remove(shape)
+	Next w
+End Sub
+
+' The chart shape named NAME on the sheet Charts (Null if none). Charts are
+' found by their shape's name, which a saved workbook keeps; the name of
+' the chart object itself becomes "Object 1" and so on when it is opened.
+Function ChartShape(name As String) As Object
+	Dim page As Object, i As Long, shape As Object
+	page = ThisComponent.Sheets.getByName(CHART_SHEET).DrawPage
+	For i = 0 To page.Count - 1
+		shape = page.getByIndex(i)
+		If shape.supportsService("com.sun.star.drawing.OLE2Shape") Then
+			If shape.Name = name Then
+				ChartShape = shape
+				Exit Function
+			End If
+		End If
+	Next i
+End Function
 
 Function WavelengthLabel(w As Long) As String
 	Dim wave As Object
@@ -365,16 +389,38 @@ End Sub
 ' A new XY chart on the sheet Charts, without series.
 Function NewXYChart(name As String, x As Long, y As Long, width As Long, height As Long, title As String) As Object
 	Dim rect As New com.sun.star.awt.Rectangle, ranges(0) As New com.sun.star.table.CellRangeAddress
-	Dim charts As Object, chart As Object
+	Dim charts As Object, chart As Object, shape As Object, page As Object, objectName As String, i As Long
 	charts = ThisComponent.Sheets.getByName(CHART_SHEET).Charts
 	rect.X = x : rect.Y = y : rect.Width = width : rect.Height = height
 	ranges(0).Sheet = ThisComponent.Sheets.getByName(DATA_SHEET).RangeAddress.Sheet
 	ranges(0).StartColumn = 0 : ranges(0).EndColumn = 1 : ranges(0).StartRow = 0 : ranges(0).EndRow = 1
-	If charts.hasByName(name) Then charts.removeByName(name)
-	charts.addNewByName(name, rect, ranges(), True, False)
-	chart = charts.getByName(name).EmbeddedObject
+	' A chart is redrawn in place: a removed chart's object name goes to the
+	' next chart added, which could then show the removed one's picture.
+	shape = ChartShape(name)
+	If IsNull(shape) Then
+		objectName = name
+		Do While charts.hasByName(objectName)
+			objectName = objectName & "x"
+		Loop
+		charts.addNewByName(objectName, rect, ranges(), True, False)
+		page = ThisComponent.Sheets.getByName(CHART_SHEET).DrawPage
+		For i = 0 To page.Count - 1
+			If page.getByIndex(i).supportsService("com.sun.star.drawing.OLE2Shape") Then
+				If page.getByIndex(i).PersistName = objectName Then shape = page.getByIndex(i)
+			End If
+		Next i
+		shape.Name = name
+	End If
+	chart = shape.Model
 	chart.Diagram = chart.createInstance("com.sun.star.chart.XYDiagram")
 	ChartType(chart).setDataSeries(Array())
+	chart.Diagram.HasXAxis = True
+	chart.Diagram.HasYAxis = True
+	chart.Diagram.HasYAxisGrid = True
+	chart.Diagram.HasXAxisTitle = False
+	chart.Diagram.HasYAxisTitle = False
+	chart.Diagram.Wall.FillStyle = com.sun.star.drawing.FillStyle.SOLID
+	chart.Diagram.Wall.LineStyle = com.sun.star.drawing.LineStyle.NONE
 	chart.HasMainTitle = True
 	chart.Title.String = title
 	chart.Title.CharHeight = 11

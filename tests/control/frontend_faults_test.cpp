@@ -127,25 +127,21 @@ TEST_P(IdleFlagFaults, EngineKeepsPollingWritesNothingAndRecovers) {
   expect_stops_on_z(engine);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Flag, IdleFlagFaults,
-    ::testing::Values(
-        IdleFlagFault{"Deleted", [](const ScratchDir& d) { remove_entry(d.file("flag.txt")); },
-                      [](const ScratchDir&) {}},
-        IdleFlagFault{"ReplacedByDirectory", make_flag_a_directory,
-                      [](const ScratchDir& d) { remove_entry(d.file("flag.txt")); }}
+const IdleFlagFault kIdleFlagFaults[] = {
+    {"Deleted", [](const ScratchDir& d) { remove_entry(d.file("flag.txt")); }, [](const ScratchDir&) {}},
+    {"ReplacedByDirectory", make_flag_a_directory, [](const ScratchDir& d) { remove_entry(d.file("flag.txt")); }},
 #ifndef _WIN32
-        ,
-        // A FIFO is refused without blocking in its open.
-        IdleFlagFault{"ReplacedByFifo",
-                      [](const ScratchDir& d) {
-                        remove_entry(d.file("flag.txt"));
-                        ASSERT_EQ(mkfifo(d.file("flag.txt").c_str(), 0644), 0);
-                      },
-                      [](const ScratchDir& d) { remove_entry(d.file("flag.txt")); }}
+    // A FIFO is refused without blocking in its open.
+    {"ReplacedByFifo",
+     [](const ScratchDir& d) {
+       remove_entry(d.file("flag.txt"));
+       ASSERT_EQ(mkfifo(d.file("flag.txt").c_str(), 0644), 0);
+     },
+     [](const ScratchDir& d) { remove_entry(d.file("flag.txt")); }},
 #endif
-        ),
-    CaseName());
+};
+
+INSTANTIATE_TEST_SUITE_P(Flag, IdleFlagFaults, ::testing::ValuesIn(kIdleFlagFaults), CaseName());
 
 // ---------------------------------------------------------------------------
 // The flag file changed while a job runs. A new "1" is served as soon as the

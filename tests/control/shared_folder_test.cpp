@@ -171,7 +171,7 @@ INSTANTIATE_TEST_SUITE_P(
                      [](const ScratchDir& d) { fs::create_symlink("/dev/null", d.file("OUT_M.xls")); }},
         WrittenEntry{"ReportIsAFifo", "OUT_M.xls",
                      [](const ScratchDir& d) { ASSERT_EQ(mkfifo(d.file("OUT_M.xls").c_str(), 0644), 0); }}),
-    [](const ::testing::TestParamInfo<WrittenEntry>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<WrittenEntry>& param_info) { return std::string(param_info.param.name); });
 
 // An input that is not a regular file is refused with one line, without
 // waiting on it; the job reads an empty sheet in its place.
@@ -217,7 +217,7 @@ INSTANTIATE_TEST_SUITE_P(
                                 [](const std::string& p) { ASSERT_EQ(mkfifo(p.c_str(), 0644), 0); }},
                       ReadEntry{"SettingsLinkedToDevZero", "IN_FM2.txt",
                                 [](const std::string& p) { fs::create_symlink("/dev/zero", p); }}),
-    [](const ::testing::TestParamInfo<ReadEntry>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<ReadEntry>& param_info) { return std::string(param_info.param.name); });
 
 #endif
 

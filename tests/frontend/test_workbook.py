@@ -50,7 +50,7 @@ import roundtrip  # noqa: E402  (the engine's reading of cells: atof, atoi, the 
 import glass_table  # noqa: E402
 
 WORKBOOK = REPO / 'frontend' / 'lens-workbook.fods'
-MODULES = ('Engine', 'Charts')
+MODULES = ('Engine', 'Numbers', 'Charts')
 # Seconds within which a failing RunJob must have said so.
 ERROR_SECONDS = 10
 
@@ -310,17 +310,17 @@ def shipped_triplet(context):
         check(report == lens_run(context.lens_run, workbook.folder, context.work / 'shipped-lens-run'),
               'OUT_M.xls differs from what lens-run writes from the exported files')
         compare_report_sheet(report, workbook.used_data('Report'))
-        charts = workbook.sheet('Charts').Charts
-        names = sorted(charts.getElementNames())
+        charts = chart_models(workbook)
+        names = sorted(charts)
         check(names == ['Merit', 'Spot1', 'Spot2', 'Spot3', 'XFan', 'YFan'], 'charts %r' % names)
         for spot in ('Spot1', 'Spot2', 'Spot3'):
-            chart = charts.getByName(spot).EmbeddedObject
+            chart = charts[spot]
             series = chart.getFirstDiagram().getCoordinateSystems()[0].getChartTypes()[0].getDataSeries()
             check(len(series) == 1, '%s: %d series' % (spot, len(series)))
             x, y = chart.Diagram.XAxis, chart.Diagram.YAxis
             check(abs((x.Max - x.Min) - (y.Max - y.Min)) < 1e-12, '%s: the axes have different scales' % spot)
         for other in ('XFan', 'YFan', 'Merit'):
-            title = charts.getByName(other).EmbeddedObject.Title.String
+            title = charts[other].Title.String
             check('did not run' in title or 'no optimisation' in title, '%s says %r' % (other, title))
         picture = context.work / 'triplet-charts.png'
         render_charts(context.office, workbook.document, picture)
@@ -343,16 +343,17 @@ def fan_and_merit_charts(context):
             workbook.call('LoadInputs')
             status, _ = workbook.call('RunJob')
             check(status == 'done', '%s: RunJob: Status %r' % (example, status))
-            charts = workbook.sheet('Charts').Charts
+            charts = chart_models(workbook)
             for name in wanted:
-                chart = charts.getByName(name).EmbeddedObject
+                chart = charts[name]
                 series = chart.getFirstDiagram().getCoordinateSystems()[0].getChartTypes()[0].getDataSeries()
                 if name == 'Merit':
                     check(len(series) == 1 and chart.Diagram.YAxis.Logarithmic, 'Merit: not one series on a log axis')
                 else:
                     check(len(series) == 6, '%s: %d series, expected points and fit of 3 wavelengths' % (name, len(series)))
-            spot_title = charts.getByName('Spots').EmbeddedObject.Title.String
+            spot_title = charts['Spot1'].Title.String
             check('did not run' in spot_title, 'the spot chart after %s says %r' % (example, spot_title))
+            check('Spot2' not in charts, 'a spot chart of the earlier run is left after %s' % example)
             picture = context.work / ('%s-charts.png' % example)
             render_charts(context.office, workbook.document, picture)
             check_picture(picture)
@@ -361,6 +362,13 @@ def fan_and_merit_charts(context):
         finally:
             workbook.close()
     return 'charts of ' + ', '.join(results)
+
+
+def chart_models(workbook):
+    """{shape name: chart document} of the sheet Charts."""
+    page = workbook.sheet('Charts').DrawPage
+    shapes = [page.getByIndex(i) for i in range(page.Count)]
+    return {shape.Name: shape.Model for shape in shapes if shape.supportsService('com.sun.star.drawing.OLE2Shape')}
 
 
 def render_charts(office, document, picture):
@@ -511,7 +519,7 @@ def glass_sheet(context):
 def number_text(context):
     """NumberText writes the shortest digits that read back as the double."""
     with case_workbook(context, 'numbers', None) as workbook:
-        call = macro(workbook.document, 'NumberText')
+        call = macro(workbook.document, 'NumberText', 'Numbers')
         generator = random.Random(17)
         values = [0.1, 0.3, 1 / 3, 1 / 21.48, 1e-05, 1e-4, 0.00012345, 5e-324, 2.2250738585072014e-308,
                   1.7976931348623157e308, 1e15, 999999999999999.0, 123456789012345678.0, 2.0 ** 53, 1e22,

@@ -143,6 +143,15 @@ TEST(LensInfo, AnOutputThatCannotBeWrittenIsAFailure) {
               "lens-info: cannot write the standard output: " + std::string(std::strerror(ENOSPC)) + "\n");
   }
 }
+
+// A FIFO in the prescription's place would block the read until a writer came.
+TEST(LensInfo, AFifoAsThePrescriptionIsRefusedWithoutBlocking) {
+  ScratchDir scratch;
+  ASSERT_EQ(system(("mkfifo \"" + scratch.file("IN_FM.txt") + "\"").c_str()), 0);
+  const zmx_test::ToolRun run = zmx_test::run_info(scratch, "\"" + scratch.path() + "\"");
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err, "lens-info: cannot open \"IN_FM.txt\": not a regular file\n");
+}
 #endif
 
 TEST(LensInfo, RefusalsAndWrongCalls) {
@@ -151,12 +160,9 @@ TEST(LensInfo, RefusalsAndWrongCalls) {
   const std::string folder_as_file = scratch.file("folder");
   const std::string too_many = scratch.file("many");
   const std::string no_wave = scratch.file("nowave");
-  const std::string fifo_as_file = scratch.file("fifo");
-  for (const std::string& dir : {empty_dir, folder_as_file, folder_as_file + "/IN_FM.txt", too_many, no_wave,
-                                 fifo_as_file}) {
+  for (const std::string& dir : {empty_dir, folder_as_file, folder_as_file + "/IN_FM.txt", too_many, no_wave}) {
     ASSERT_EQ(system(("mkdir \"" + dir + "\"").c_str()), 0);
   }
-  ASSERT_EQ(system(("mkfifo \"" + fifo_as_file + "/IN_FM.txt\"").c_str()), 0);
   save_prescription(too_many, {{0, 0, 10, 1}, {0, 0, 0, 1}}, 150);
   save_prescription(no_wave, {{0, 0, 10, 1}, {0, 0, 0, 1}}, 2, 0);
   const struct {
@@ -166,7 +172,6 @@ TEST(LensInfo, RefusalsAndWrongCalls) {
   } cases[] = {
       {"\"" + empty_dir + "\"", 1, "lens-info: cannot open \"IN_FM.txt\": No such file or directory\n"},
       {"\"" + folder_as_file + "\"", 1, "lens-info: cannot open \"IN_FM.txt\": Is a directory\n"},
-      {"\"" + fifo_as_file + "\"", 1, "lens-info: cannot open \"IN_FM.txt\": not a regular file\n"},
       {"\"" + too_many + "\"", 1,
        "lens-info: \"IN_FM.txt\" gives NUMB 150; first-order data needs 2 to 100 surfaces\n"},
       {"\"" + no_wave + "\"", 1,

@@ -65,7 +65,9 @@ TEST(ReplacingFile, ReplacesWhateverHoldsTheName) {
     ASSERT_TRUE(write_whole("report", "new\r\n"));
     EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(dir.file("report"))));
     EXPECT_EQ(read_file(dir.file("report")), "new\r\n");
-    if (had_outside) EXPECT_EQ(read_file(dir.file("outside")), "outside");
+    if (had_outside) {
+      EXPECT_EQ(read_file(dir.file("outside")), "outside");
+    }
     EXPECT_FALSE(file_exists(dir.file(std::string("report") + platform::kTemporarySuffix)));
   }
 }

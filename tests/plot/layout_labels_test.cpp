@@ -6,13 +6,14 @@
 #include <string>
 #include <vector>
 
+#include "optics/surface_kinds.h"
 #include "plot/plot_test_support.h"
+#include "support/lens_fixture.h"
 
 namespace {
 
 using namespace plot_test;
 using test_support::ScratchDir;
-using test_support::Sheet;
 
 struct Box {
   double left, top, right, bottom;
@@ -84,21 +85,26 @@ void expect_legend_above_the_lens(const XmlElement& root) {
 // wavelengths; `ideal_every` makes every such surface an ideal lens of focal
 // length 1 mm (its spacing before it), so that their "f = 1" labels crowd
 // together.
-Sheet crowded_lens(int numb, int ideal_every, int nwave) {
-  Sheet sheet;
-  sheet.set(0, 0, 1.0).set(2, 2, 1.0).set(2, 3, 2.0).set(2, 4, 1.0).set(2, 5, 0.0);
-  sheet.set(2, 6, 0.0).set(2, 7, 0.0).set(2, 8, 0.0).set(2, 9, 0.0);
-  sheet.set(1, 12, numb).set(1, 13, nwave);
-  for (int w = 0; w < nwave; ++w) sheet.set(8 + w, 15, 400.0 + 20.0 * w).set(8 + w, 16, 1.0);
+test_support::Lens crowded_lens(int numb, int ideal_every, int nwave) {
+  test_support::Lens lens;
+  lens.scan_mode = 1;
+  lens.nscan = 2;
+  lens.scanx = 1;
+  for (int w = 0; w < nwave; ++w) {
+    lens.waves.push_back(400.0 + 20.0 * w);
+    lens.weights.push_back(1);
+  }
   for (int k = 0; k < numb; ++k) {
     const bool ideal = ideal_every > 0 && k > 0 && k + 1 < numb && k % ideal_every == 0;
     const bool glass = !ideal && k % 2 == 1 && k + 2 < numb;
-    sheet.set(0, 17 + k, k).set(1, 17 + k, ideal ? 1.0 : 0.0);
-    sheet.set(2, 17 + k, ideal || k == 0 ? 0.0 : (k % 2 == 1 ? 0.0005 : -0.0005));
-    sheet.set(3, 17 + k, k + 1 < numb ? 1.0 : 0.0);
-    for (int w = 0; w < nwave; ++w) sheet.set(8 + w, 17 + k, glass ? 1.5 + 0.001 * w : 1.0);
+    test_support::LensSurface s;
+    s.kind = ideal ? optics::kIdealLens : optics::kSphere;
+    s.curv = ideal || k == 0 ? 0.0 : (k % 2 == 1 ? 0.0005 : -0.0005);
+    s.d = k + 1 < numb ? 1.0 : 0.0;
+    for (int w = 0; w < nwave; ++w) s.index.push_back(glass ? 1.5 + 0.001 * w : 1.0);
+    lens.surfaces.push_back(s);
   }
-  return sheet;
+  return lens;
 }
 
 TEST(LayoutLabels, NoTwoLabelsOverlap) {
@@ -117,7 +123,7 @@ TEST(LayoutLabels, NoTwoLabelsOverlap) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     ScratchDir dir;
-    crowded_lens(c.numb, c.ideal_every, c.nwave).save(dir.file("IN_FM.txt"));
+    test_support::save_prescription(dir, crowded_lens(c.numb, c.ideal_every, c.nwave));
     ASSERT_EQ(test_support::run_lens_run(dir.path()), 0);
     const PlotRun run = run_lens_plot(dir.path());
     ASSERT_EQ(run.status, 0) << run.err;

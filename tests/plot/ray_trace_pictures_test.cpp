@@ -5,14 +5,15 @@
 
 #include <cmath>
 
+#include "optics/surface_kinds.h"
 #include "plot/plot_test_support.h"
 #include "reports/report_headings.h"
+#include "support/lens_fixture.h"
 
 namespace {
 
 using namespace plot_test;
 using test_support::ScratchDir;
-using test_support::Sheet;
 using test_support::split_cells;
 
 // The spot count of each wavelength's heading, in report order.
@@ -136,27 +137,23 @@ TEST(LayoutPicture, FourRaysPerWavelengthToScale) {
 }
 
 // Start plane, an ideal lens of focal length 40, a concave mirror, the image.
-Sheet mirror_and_ideal_lens_sheet() {
-  Sheet sheet;
-  sheet.set(0, 0, 1.0).set(2, 2, 1.0).set(2, 3, 2.0).set(2, 4, 3.0).set(2, 5, 0.0);
-  sheet.set(2, 6, 0.0).set(2, 7, 0.0).set(2, 8, 0.0).set(2, 9, 0.0);
-  sheet.set(1, 12, 4.0).set(1, 13, 1.0).set(8, 15, 587.6).set(8, 16, 1.0);
-  const struct {
-    int kind;
-    double curvature;
-    double spacing;
-    double index;
-  } surfaces[] = {{0, 0.0, 40.0, 1.0}, {1, 0.0, 30.0, 1.0}, {0, -0.01, 50.0, -1.0}, {0, 0.0, 0.0, 1.0}};
-  for (int k = 0; k < 4; ++k) {
-    sheet.set(0, 17 + k, static_cast<double>(k)).set(1, 17 + k, static_cast<double>(surfaces[k].kind));
-    sheet.set(2, 17 + k, surfaces[k].curvature).set(3, 17 + k, surfaces[k].spacing).set(8, 17 + k, surfaces[k].index);
-  }
-  return sheet;
+test_support::Lens mirror_and_ideal_lens() {
+  test_support::Lens lens;
+  lens.scan_mode = 1;
+  lens.nscan = 2;
+  lens.scanx = 3;
+  lens.waves = {587.6};
+  lens.weights = {1};
+  lens.surfaces = {{optics::kSphere, 0.0, 40.0, "", 0, {1.0}},
+                   {optics::kIdealLens, 0.0, 30.0, "", 0, {1.0}},
+                   {optics::kSphere, -0.01, 50.0, "", 0, {-1.0}},
+                   {optics::kSphere, 0.0, 0.0, "", 0, {1.0}}};
+  return lens;
 }
 
 TEST(LayoutPicture, MirrorsAndIdealLensesAreToldApart) {
   ScratchDir dir;
-  mirror_and_ideal_lens_sheet().save(dir.file("IN_FM.txt"));
+  test_support::save_prescription(dir, mirror_and_ideal_lens());
   ASSERT_EQ(test_support::run_lens_run(dir.path()), 0);
   const PlotRun run = run_lens_plot(dir.path());
   ASSERT_EQ(run.status, 0) << run.err;

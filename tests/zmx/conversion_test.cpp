@@ -10,6 +10,7 @@
 #include "glass/dispersion.h"
 #include "optics/optical_model.h"
 #include "paraxial/prescription_notes.h"
+#include "platform/replacing_file.h"
 #include "zmx/lens_text.h"
 #include "zmx/tool_runs.h"
 
@@ -272,10 +273,17 @@ TEST(Conversion, TheFolderIsMadeWhenMissing) {
 
 TEST(Conversion, NothingIsLeftBesideTheSheet) {
   const Imported lens(singlet_text());
-  EXPECT_FALSE(test_support::file_exists(lens.scratch.file("IN_FM.txt.tmp")));
-  // A second import replaces the first one whole.
-  const Imported again(replaced(singlet_text(), "CURV 0.02", "CURV 0.03"));
+  EXPECT_FALSE(test_support::file_exists(lens.scratch.file(std::string("IN_FM.txt") + platform::kTemporarySuffix)));
+  // A second import into the same folder replaces the first sheet whole (on
+  // Windows too, where a plain rename refuses a target that exists).
+  const std::string lens_file = lens.scratch.file("lens.zmx");
+  test_support::write_file(lens_file, replaced(singlet_text(), "CURV 0.02", "CURV 0.03"));
+  const zmx_test::ToolRun again =
+      zmx_test::run_import(lens.scratch, "\"" + lens_file + "\" \"" + lens.scratch.path() + "\"");
+  ASSERT_EQ(again.status, 0) << again.err;
+  zmx_test::load_prescription_from(lens.scratch.path());
   EXPECT_EQ(model.CURV[1], 0.03);
+  EXPECT_FALSE(test_support::file_exists(lens.scratch.file(std::string("IN_FM.txt") + platform::kTemporarySuffix)));
 }
 
 }  // namespace

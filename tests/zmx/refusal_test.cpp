@@ -5,8 +5,12 @@
 
 #include <string>
 
+#ifndef _WIN32
+#include <sys/stat.h>
 #include <unistd.h>
+#endif
 
+#include "platform/replacing_file.h"
 #include "zmx/lens_text.h"
 #include "zmx/tool_runs.h"
 
@@ -79,7 +83,7 @@ void expect_refused(const std::string& bytes, const std::string& arguments, cons
   EXPECT_EQ(run.err.rfind("lens-import: ", 0), 0u);
   EXPECT_EQ(run.out, "");
   EXPECT_EQ(test_support::read_file(target + "/IN_FM.txt"), "earlier prescription");
-  EXPECT_FALSE(test_support::file_exists(target + "/IN_FM.txt.tmp"));
+  EXPECT_FALSE(test_support::file_exists(target + "/IN_FM.txt" + platform::kTemporarySuffix));
 }
 
 TEST(Refusal, HostileFilesAreRefusedCleanly) {
@@ -142,14 +146,10 @@ TEST(Refusal, WrongCallsExitWithStatus2) {
   ScratchDir scratch;
   const std::string lens = scratch.file("lens.zmx");
   test_support::write_file(lens, singlet_text());
-  const std::string fifo = scratch.file("fifo.zmx");
-  ASSERT_EQ(system(("mkfifo \"" + fifo + "\"").c_str()), 0);
   const WrongCall cases[] = {
       {"", "lens-import: no lens file given; see lens-import --help\n"},
       {"\"" + scratch.file("missing.zmx") + "\"", "missing.zmx\": No such file or directory\n"},
       {"\"" + scratch.path() + "\"", "\": Is a directory\n"},
-      {"\"" + fifo + "\"", "fifo.zmx\": not a regular file\n"},
-      {"/dev/zero", "lens-import: cannot open \"/dev/zero\": not a regular file\n"},
       {"--glass BK7 \"" + lens + "\"", "lens-import: --glass takes NAME=CATALOGUE:GLASS or NAME=INDEX\n"},
       {"--glass BK7=SCHOTT:N-BK8 \"" + lens + "\"",
        "--glass BK7=SCHOTT:N-BK8: SCHOTT N-BK8 is not in the table; nearest: N-BK7 (SCHOTT)"},
@@ -166,17 +166,40 @@ TEST(Refusal, WrongCallsExitWithStatus2) {
     EXPECT_NE(run.err.find(c.line), std::string::npos) << run.err;
     EXPECT_EQ(run.err.rfind("lens-import: ", 0), 0u);
   }
-  // A folder where the sheet cannot be written.
+}
+
+#ifndef _WIN32
+TEST(Refusal, AFolderThatCannotBeWrittenExitsWithStatus2) {
+  ScratchDir scratch;
+  const std::string lens = scratch.file("lens.zmx");
+  test_support::write_file(lens, singlet_text());
   ASSERT_EQ(system(
                 ("mkdir \"" + scratch.file("locked") + "\" && chmod a-w \"" + scratch.file("locked") + "\"").c_str()),
             0);
   const zmx_test::ToolRun run = zmx_test::run_import(scratch, "\"" + lens + "\" \"" + scratch.file("locked") + "\"");
   if (geteuid() != 0) {  // root writes anywhere
     EXPECT_EQ(run.status, 2);
-    EXPECT_NE(run.err.find("IN_FM.txt.tmp\": Permission denied\n"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("cannot write \"IN_FM.txt\": Permission denied (in \"" + scratch.file("locked") + "\")\n"),
+              std::string::npos)
+        << run.err;
   }
   ASSERT_EQ(system(("chmod u+w \"" + scratch.file("locked") + "\"").c_str()), 0);
 }
+
+// A FIFO given as the lens file would block the read until a writer came.
+TEST(Refusal, AFifoAsTheLensFileIsRefusedWithoutBlocking) {
+  ScratchDir scratch;
+  const std::string lens = scratch.file("lens.zmx");
+  ASSERT_EQ(mkfifo(lens.c_str(), 0644), 0);
+  const zmx_test::ToolRun run = zmx_test::run_import(scratch, "\"" + lens + "\"");
+  EXPECT_EQ(run.status, 2);
+  EXPECT_NE(run.err.find("lens-import: cannot open \"" + lens + "\": not a regular file\n"), std::string::npos) << run.err;
+  const zmx_test::ToolRun device = zmx_test::run_import(scratch, "/dev/zero");
+  EXPECT_EQ(device.status, 2);
+  EXPECT_NE(device.err.find("lens-import: cannot open \"/dev/zero\": not a regular file\n"), std::string::npos)
+      << device.err;
+}
+#endif
 
 TEST(Refusal, HelpNamesTheExitStatuses) {
   ScratchDir scratch;

@@ -4,7 +4,10 @@
 #   fuzz_input_loaders  the sheet reader and both loaders, LENS_FUZZ_SECONDS
 #                       (default 60);
 #   fuzz_job_runs       the six jobs on small fuzzed sheets, LENS_JOB_FUZZ_SECONDS
-#                       (default 600).
+#                       (default 600);
+#   fuzz_zmx_import     the .zmx reader and the conversion to a prescription,
+#                       from the sample lens files, LENS_ZMX_FUZZ_SECONDS
+#                       (default 30).
 # Each runs as one worker (CI has two cores). Any crash or failed check fails
 # the suite; the coverage reached is printed, libFuzzer's whole output kept in
 # build-fuzz/fuzz-logs/. The targets work in scratch folders under a folder of
@@ -68,7 +71,7 @@ fuzz() {
   mkdir -p "$corpus"
   local status=0
   TMPDIR="$scratch" "$build/fuzz/$target" -max_total_time="$seconds" -max_len="$max_len" -timeout=10 \
-    -close_fd_mask=2 -print_final_stats=1 -dict="$root/fuzz/input_loaders.dict" \
+    -close_fd_mask=2 -print_final_stats=1 -dict="${dict:-$root/fuzz/input_loaders.dict}" \
     -artifact_prefix="$artifacts/$target-" "$corpus" "$seeds" >"$log" 2>&1 || status=$?
   if [ "$status" -ne 0 ]; then
     echo "fuzz: $target FAILED (exit status $status); the end of $log:"
@@ -92,4 +95,19 @@ fuzz() {
 failed=0
 fuzz fuzz_input_loaders "$loader_seconds" 20000 || failed=1
 fuzz fuzz_job_runs "$job_seconds" 8000 || failed=1
+
+# --- fuzz_zmx_import ----------------------------------------------------------
+# Seeds: the sample lens files; the dictionary holds the lines of the format.
+# The target works in memory and writes nothing.
+if [ -f "$root/fuzz/zmx_import_fuzz.cpp" ]; then
+  zmx_seeds="$build/fuzz-seeds-zmx"
+  rm -rf "$zmx_seeds"
+  mkdir -p "$zmx_seeds"
+  cp "$root"/tests/zmx/samples/*.zmx "$zmx_seeds/"
+  cmake --build "$build" -j "$jobs" --target fuzz_zmx_import >/dev/null
+  seeds="$zmx_seeds" dict="$root/fuzz/zmx_import.dict" \
+    fuzz fuzz_zmx_import "${LENS_ZMX_FUZZ_SECONDS:-30}" 20000 || failed=1
+fi
+# --- end of fuzz_zmx_import -----------------------------------------------------
+
 exit "$failed"

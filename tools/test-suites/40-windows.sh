@@ -92,6 +92,7 @@ build_windows() {
 math_covered() {
   local archives=("$windows_build/liblens_core.a") used unknown
   $plot && archives+=("$windows_build"/plot/*.a)
+  archives+=("$windows_build"/glass/*.a "$windows_build"/paraxial/*.a "$windows_build"/zmx/*.a)
   used=$(x86_64-w64-mingw32-nm -u "${archives[@]}" 2>/dev/null | awk '{print $2}' | sort -u)
   unknown=$(echo "$used" | grep -E '^(exp|exp2|exp10|expm1|log2|log1p|logb|cbrt|hypot|atan2|sinh|cosh|tanh|asinh|acosh|atanh|erf|erfc|tgamma|lgamma|j0|j1|jn|y0|y1|yn|fma|remainder|remquo|sqrtl|powl|sinl|cosl)[fl]?$|^(sin|cos|tan|asin|acos|atan|pow|log|log10|sincos)[fl]$' || true)
   echo "math functions called: $(echo "$used" | grep -E '^(sin|cos|sincos|tan|asin|acos|atan|pow|log|log10|sqrt|floor|ceil|round|lround|trunc|frexp|ldexp|fabs|fmod)$' | tr '\n' ' ')"
@@ -110,7 +111,7 @@ run_ctest() {
 # Only Windows' own DLLs: the executables are single files.
 self_contained() {
   local ok=0 exe imports
-  for exe in "$windows_build"/lens-engine.exe "$windows_build"/lens-run.exe "$windows_build"/lens-plot.exe; do
+  for exe in "$windows_build"/lens-{engine,run,plot,import,info}.exe; do
     [ -e "$exe" ] || continue
     imports=$(x86_64-w64-mingw32-objdump -p "$exe" | sed -n 's/^[[:space:]]*DLL Name: //p' | tr 'A-Z' 'a-z' | sort -u | tr '\n' ' ')
     echo "$(basename "$exe"): $imports"
@@ -263,5 +264,54 @@ if [ "$failed" -eq 0 ]; then
   step "conversions equal to the Linux build's" same_conversions &&
     step "math functions equal in their SSE2 variant" same_sse2_math
 fi
+# --- lens-import and lens-info ------------------------------------------------
+# Every sample lens file through lens-import (Linux) and lens-import.exe
+# (wine), then lens-info --tsv and its table on each result and on every
+# example: the sheets, the printed lines and the exit statuses must be the
+# same bytes on both builds (the tools read and print in binary mode).
+same_import_tools() {
+  cmake --build "$linux_build" -j "$jobs" --target lens-import lens-info >/dev/null || return 1
+  local tools="$work/import-tools" count=0 input name build folder
+  # tool BUILD NAME OUTPUT ARGUMENT...: runs in the current folder; the
+  # output, the error lines and the exit status go to OUTPUT.{out,err,status}.
+  tool() {
+    local build=$1 name=$2 output=$3 status=0
+    shift 3
+    if [ "$build" = linux ]; then
+      "$linux_build/$name" "$@" >"$output.out" 2>"$output.err" || status=$?
+    else
+      "$wine" "$windows_build/$name.exe" "$@" </dev/null >"$output.out" 2>"$output.err" || status=$?
+    fi
+    echo "$status" >"$output.status"
+  }
+  for input in "$root"/tests/zmx/samples/*.zmx "$root"/examples/*/IN_FM.txt; do
+    name=$(basename "$(dirname "$input")")-$(basename "$input")
+    for build in linux windows; do
+      folder="$tools/$build/$name"
+      mkdir -p "$folder"
+      (
+        cd "$folder"
+        case "$input" in
+          *.zmx) tool "$build" lens-import import "$input" . ;;
+          *) cp "$input" IN_FM.txt ;;
+        esac
+        tool "$build" lens-info info-tsv --tsv .
+        tool "$build" lens-info info-table .
+      )
+    done
+    count=$((count + 1))
+  done
+  echo "$count inputs through lens-import and lens-info on both builds"
+  if ! diff -r "$tools/linux" "$tools/windows" >"$work/import-tools.diff"; then
+    echo "lens-import or lens-info writes other bytes on Windows:" >&2
+    head -20 "$work/import-tools.diff" >&2
+    return 1
+  fi
+}
+if [ "$failed" -eq 0 ]; then
+  step "lens-import and lens-info equal to the Linux build's" same_import_tools
+fi
+# --- end of lens-import and lens-info -------------------------------------------
+
 echo "windows: $passed passed, $failed failed"
 [ "$failed" -eq 0 ]
