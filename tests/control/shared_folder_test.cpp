@@ -330,12 +330,12 @@ TEST(LensRunStatus, WrongCallsRunNothing) {
     const char* options;
     const char* says;
   } cases[] = {
-      {"--threads 0", "lens-run: --threads takes a whole number from 1 to 1024\n"},
-      {"--threads 2x", "lens-run: --threads takes a whole number from 1 to 1024\n"},
+      {"--threads 0", "lens-run: --threads takes a whole number from 1 to 1024"},
+      {"--threads 2x", "lens-run: --threads takes a whole number from 1 to 1024"},
       {"--plain --threads 2", "lens-run: --plain and --threads N are one choice, given once"},
       {"--threads 2 --plain", "lens-run: --plain and --threads N are one choice, given once"},
       {"--plain --plain", "lens-run: --plain and --threads N are one choice, given once"},
-      {"--version", "lens-run: unexpected argument \"--version\"; see lens-run --help\n"},
+      {"--version", "lens-run: unexpected argument \"--version\"; see lens-run --help"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.options);
