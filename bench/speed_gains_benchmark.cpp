@@ -14,10 +14,12 @@
 //      not measured by this program.
 //
 // Usage: bench_speed_gains_benchmark [--quick] [--write-cases DIR]
-// [--numbers MILLIONS]. --write-cases only writes the big cases into
-// DIR/<name>/ (for lens-run and the thread sanitizer) and exits; --numbers
-// only checks and times the number conversions over that many million
-// seeded values (default 1).
+// [--numbers MILLIONS] [--scaling]. --write-cases only writes the big cases
+// into DIR/<name>/ (for lens-run and the thread sanitizer) and exits;
+// --numbers only checks and times the number conversions over that many
+// million seeded values (default 1); --scaling only runs the big cases on
+// 1, 2, 4, 8 and every thread and prints what each thread beyond the first
+// adds at each count, with the load average before and after.
 #include <unistd.h>
 
 #include <chrono>
@@ -134,6 +136,49 @@ bool whole_jobs() {
     const double per_core = cores > 1 ? (seconds[1] / seconds[2] - 1) / (cores - 1) : 0;
     std::printf("%-26s each of the %d cores beyond the first adds %.2f of a core\n", "", cores, per_core);
   }
+  return same;
+}
+
+void print_load_average(const char* when) {
+  double load[3] = {0, 0, 0};
+  if (getloadavg(load, 3) == 3) std::printf("load average %s: %.2f %.2f %.2f\n", when, load[0], load[1], load[2]);
+}
+
+// The big cases on 1, 2, 4, 8 and every thread (best of three runs each):
+// the speed-up over one thread and what each thread beyond the first adds,
+// (speed-up - 1) / (threads - 1), every report compared with one thread's.
+bool thread_scaling() {
+  const int cores = platform::available_workers();
+  std::vector<int> counts;
+  for (int n : {1, 2, 4, 8}) {
+    if (n < cores) counts.push_back(n);
+  }
+  counts.push_back(cores);
+  print_load_average("before");
+  std::printf("whole jobs on N threads: time, speed-up over 1 thread, what each thread beyond the first adds\n");
+  bool same = true;
+  for (const bench::BigCase& c : bench::kBigCases) {
+    std::vector<bench::SpeedSetting> settings;
+    std::vector<std::string> labels;
+    for (int n : counts) {
+      bench::SpeedSetting s = bench::kOneThread;
+      s.threads = n;
+      settings.push_back(s);
+      labels.push_back(std::to_string(n));
+    }
+    std::vector<const char*> names;
+    for (const std::string& l : labels) names.push_back(l.c_str());
+    std::vector<double> seconds(counts.size());
+    same = compare_case(c, settings.data(), names.data(), static_cast<int>(counts.size()), quick ? 1 : 3,
+                        seconds.data()) &&
+           same;
+    std::printf("%-26s each thread beyond the first adds:", "");
+    for (std::size_t k = 1; k < counts.size(); ++k) {
+      std::printf(" %d: %.2f", counts[k], (seconds[0] / seconds[k] - 1) / (counts[k] - 1));
+    }
+    std::printf("\n");
+  }
+  print_load_average("after");
   return same;
 }
 
@@ -299,6 +344,13 @@ int main(int argc, char** argv) {
         std::printf("%s\n", dir.c_str());
       }
       return 0;
+    }
+  }
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--scaling") == 0) {
+      const bool same = thread_scaling();
+      std::printf("%s\n", same ? "every report identical" : "SOME REPORTS DIFFER");
+      return same ? 0 : 1;
     }
   }
   for (int i = 1; i + 1 < argc; ++i) {

@@ -1,5 +1,6 @@
 #include "platform/stop_signals.h"
 
+#include <atomic>
 #include <csignal>
 #include <cstdlib>
 #include <initializer_list>
@@ -16,7 +17,10 @@ namespace platform {
 
 namespace {
 
-volatile std::sig_atomic_t received = 0;
+// Written by the handler, read by the job's stop check on any thread: a
+// lock-free atomic is both async-signal-safe and free of data races.
+std::atomic<int> received{0};
+static_assert(std::atomic<int>::is_always_lock_free, "the signal handler needs a lock-free flag");
 
 [[noreturn]] void end_now(int signal_number) {
 #ifdef _WIN32
@@ -29,11 +33,11 @@ volatile std::sig_atomic_t received = 0;
 }
 
 extern "C" void note_stop_signal(int signal_number) {
-  if (received != 0) {
+  if (received.load() != 0) {
     remove_open_temporaries_for_signal();
     end_now(signal_number);
   }
-  received = signal_number;
+  received.store(signal_number);
 #ifdef _WIN32
   std::signal(signal_number, note_stop_signal);  // the C runtime resets it
 #endif
@@ -55,11 +59,12 @@ void catch_stop_signals() {
 #endif
 }
 
-int stop_signal_received() { return received; }
+int stop_signal_received() { return received.load(std::memory_order_relaxed); }
 
 void end_by_stop_signal() {
   remove_open_temporaries_for_signal();
-  end_now(received != 0 ? received : SIGTERM);
+  const int signal_number = received.load();
+  end_now(signal_number != 0 ? signal_number : SIGTERM);
 }
 
 }  // namespace platform

@@ -78,6 +78,10 @@ void append_row(std::string& text, unsigned long long row, const optics::RayReco
 void trace_block(int index, int worker, void*) {
   SpotBlock& block = blocks[index];
   block.text.clear();
+  // Checked by whichever worker takes the block, so that a stop is seen
+  // within a block's work however long the batch; the batch's text is then
+  // dropped with the report.
+  if (platform::job_stop_requested()) return;
   const optics::SurfaceView view = optics::model_surfaces();
   DiscPosition p{block.i, block.j, reach_of(block.i)};
   for (int done = 0; done < block.count;) {
@@ -124,13 +128,9 @@ void write_spot_rows_in_blocks(Report& report) {
   const unsigned long long block_count = (total + kRaysPerBlock - 1) / kRaysPerBlock;
   const int workers = platform::workers_worth_waking(
       block_count < (1ULL << 40) ? static_cast<long long>(block_count) : (1LL << 40), surfaces_per_block);
-  // A few blocks a worker per batch: the stop request is checked between
-  // batches, on this thread, every few milliseconds of work.
-  const int blocks_per_batch = 16 * workers < kBlocksPerBatch ? 16 * workers : kBlocksPerBatch;
   for (unsigned long long row = 0; row < total;) {
-    if (platform::job_stop_requested()) return;  // the report is then dropped
     int count = 0;
-    for (; count < blocks_per_batch && row < total; ++count) {
+    for (; count < kBlocksPerBatch && row < total; ++count) {
       SpotBlock& block = blocks[count];
       block.i = p.i;
       block.j = p.j;
@@ -141,6 +141,7 @@ void write_spot_rows_in_blocks(Report& report) {
       row += static_cast<unsigned long long>(block.count);
     }
     platform::run_items_in_parallel(count, workers, trace_block, nullptr);
+    if (platform::job_was_stopped()) return;  // the report is then dropped
     for (int b = 0; b < count; ++b) report.file_text(blocks[b].text);
   }
   if (total > 0) {

@@ -3,6 +3,9 @@
 // kind of surface, must give the reference path's report and model.
 #include <gtest/gtest.h>
 
+#include <atomic>
+
+#include "platform/job_interruption.h"
 #include "support/speed_paths.h"
 #include "support/test_support.h"
 
@@ -40,7 +43,7 @@ TEST(ParallelJobs, SpotDiagramOfManyBatchesIsIdenticalOnEveryPath) {
   for (int scan_mode : {1, 2, 3}) {
     SCOPED_TRACE("scan mode " + std::to_string(scan_mode));
     ScratchDir dir;
-    write_system(dir, 1, scan_mode == 1 ? 160 : 7, scan_mode);  // 160: 80,000 rays, many batches
+    write_system(dir, 1, scan_mode == 1 ? 160 : 7, scan_mode);  // 160: 80,000 rays, more than one batch
     EXPECT_FALSE(expect_same_outcomes(dir).empty());
   }
 }
@@ -53,6 +56,35 @@ TEST(ParallelJobs, FansOfEverySizeAreIdenticalOnEveryPath) {
       write_system(dir, 4, nscan, scan_mode);
       EXPECT_FALSE(expect_same_outcomes(dir).empty());
     }
+  }
+}
+
+std::atomic<int> stop_checks{0};
+bool stop_on_second_check() { return stop_checks.fetch_add(1) >= 1; }
+
+// The spot blocks check for a stop on whichever worker takes them. A stop
+// that arrives while the spot rows are traced (the check says stop the
+// second time it runs, after its period of work) ends the job without its
+// report, on every path, and the previous report stays.
+TEST(ParallelJobs, StoppedSpotDiagramKeepsThePreviousReportOnEveryPath) {
+  ScratchDir dir;
+  write_system(dir, 1, 160, 1);
+  dir.enter();
+  for (const SpeedPath& path : kSpeedPaths) {
+    SCOPED_TRACE(path.name);
+    write_file(dir.file("OUT_M.xls"), "previous");
+    stop_checks.store(0);
+    platform::clear_job_stop();
+    platform::install_stop_check(stop_on_second_check);
+    optics::model = optics::OpticalModel{};
+    use_speed_path(path);
+    control::run_requested_job();
+    use_default_speed();
+    platform::install_stop_check(nullptr);
+    EXPECT_TRUE(platform::job_was_stopped());
+    EXPECT_EQ(stop_checks.load(), 2);  // latched: every later block hears it without checking
+    EXPECT_EQ(read_file(dir.file("OUT_M.xls")), "previous");
+    platform::clear_job_stop();
   }
 }
 
