@@ -71,6 +71,8 @@ std::string random_bytes(Random& r, int count, bool separators) {
 
 // Text whose atoi value is `value`, written in one of the ways a spreadsheet
 // or a careless user might.
+// The byte tables kept as written.
+// clang-format off
 std::string integer_text(Random& r, long long value) {
   const std::string plain = std::to_string(value);
   if (r.percent(r.plain)) return plain;
@@ -94,7 +96,10 @@ std::string integer_text(Random& r, long long value) {
     default: return plain + std::string("\0" "99", 3);  // a NUL ends the cell's text
   }
 }
+// clang-format on
 
+// The byte tables kept as written.
+// clang-format off
 std::string special_real_text(Random& r) {
   static const std::vector<std::string> specials = {
       "nan", "NAN", "-nan", "nan(0x7)", "NaN", "inf", "-inf", "Infinity", "-INFINITY", "1e999", "-1e999",
@@ -103,6 +108,7 @@ std::string special_real_text(Random& r) {
       "1e308", "-1e308", "1e-320", "9e307"};
   return r.pick(specials);
 }
+// clang-format on
 
 // Text whose atof value is (usually) `value`.
 std::string real_text(Random& r, double value) {

@@ -103,6 +103,8 @@ Example lines_past_the_last_row() {
   return example;
 }
 
+// The byte examples kept one case a line.
+// clang-format off
 std::vector<Example> examples() {
   const std::string ten_megabytes = alphabet_field(10 * 1024 * 1024);
   std::string hiragana;  // 40 double-byte characters, 80 bytes
@@ -168,6 +170,7 @@ std::vector<Example> examples() {
       {"empty_file", "", kPrescription, {}},
   };
 }
+// clang-format on
 
 const std::vector<Example>& all_examples() {
   static const std::vector<Example> table = examples();

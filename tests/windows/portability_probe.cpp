@@ -123,6 +123,8 @@ void math_input(Random& random, long index, double& x, double& y) {
   }
 }
 
+// The function tables kept one row a line.
+// clang-format off
 void math_section(Output& out, long inputs, long detail_block) {
   const char* names[] = {"sin", "cos", "sincos.sin", "sincos.cos", "tan", "atan", "asin", "acos", "pow", "log", "log10"};
   constexpr int kFunctions = 11;
@@ -161,6 +163,7 @@ void math_section(Output& out, long inputs, long detail_block) {
     }
   }
 }
+// clang-format on
 
 // ---------------------------------------------------------------- cell texts
 
@@ -279,6 +282,8 @@ void add_generated_numbers(std::vector<std::string>& texts, Random& random, int 
   }
 }
 
+// The cell texts packed as a table.
+// clang-format off
 std::vector<std::string> fixed_cell_texts() {
   return {"", " ", "0", "-0", "+0", "1", "12", " 12 ", "1,5", "1.5e2", "abc", "1.5", "-1.5", ".5", "5.", "-.5",
           "+.5", ".", "-", "+", "e5", ".e1", "1e", "1e+", "1e-", "1e+x", "1.5E+3", "1.5e-3", "1e308", "1e309",
@@ -297,6 +302,7 @@ std::vector<std::string> fixed_cell_texts() {
           "1_000", "1'000", "\xef\xbc\x91", "1\xef\xbc\x8e" "5", "--1", "+-1", "-+1", "1e1e1", "1.2.3",
           "1..2", "0.0000001e7", "100000000000000000000000e-23", "1e-5", "1e+05", "1E05", "  \v\f  3.25  "};
 }
+// clang-format on
 
 void add_sheet_cells(std::vector<std::string>& texts, const char* path) {
   std::FILE* file = std::fopen(path, "rb");
@@ -327,6 +333,8 @@ void cell_section(Output& out, const std::vector<std::string>& texts) {
 
 // ---------------------------------------------------------------- formats
 
+// The values packed as a table.
+// clang-format off
 void add_format_values(std::vector<double>& values, Random& random) {
   const double fixed[] = {0.0, -0.0, 1.0, -1.0, 0.5, 1.5, 2.5, -2.5, 0.1, 1e-7, -1e-7, 5e-7, 4.9999999e-7,
                           5.0000001e-7, 1.0 / 128, 3.0 / 128, 1.0 / 1024, 12345685.0, 1234565.0, 1234575.0,
@@ -352,6 +360,7 @@ void add_format_values(std::vector<double>& values, Random& random) {
     for (int j = 1; j < 400; j += 2) values.push_back(static_cast<double>(j) / std::ldexp(1.0, k));
   }
 }
+// clang-format on
 
 void format_section(Output& out, const std::vector<double>& values, Random& random) {
   using reports::NumberFormat;
