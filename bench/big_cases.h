@@ -25,9 +25,9 @@ struct BigCase {
 };
 
 inline const BigCase kBigCases[] = {
-    {"job1-spots", 1, 24, 3, 0, 0, 200, 0, 0, 0},        {"job4-fans", 4, 40, 10, 0, 0, 50, 0, 0, 0},
-    {"job2-curvatures", 2, 40, 5, 40, 12, 0, 20, 0, 0},  {"job3-spacings", 3, 40, 5, 40, 12, 0, 10, 0, 0},
-    {"job5-one-spacing", 5, 30, 3, 30, 8, 0, 0, 3, 3},   {"job6-two-spacings", 6, 30, 3, 30, 8, 0, 0, 2, 1},
+    {"job1-spots", 1, 24, 3, 0, 0, 200, 0, 0, 0},       {"job4-fans", 4, 40, 10, 0, 0, 50, 0, 0, 0},
+    {"job2-curvatures", 2, 40, 5, 40, 12, 0, 20, 0, 0}, {"job3-spacings", 3, 40, 5, 40, 12, 0, 10, 0, 0},
+    {"job5-one-spacing", 5, 30, 3, 30, 8, 0, 0, 3, 3},  {"job6-two-spacings", 6, 30, 3, 30, 8, 0, 0, 2, 1},
 };
 
 // A tab-separated sheet with CR LF line ends, cells set by (column, row).
@@ -101,7 +101,8 @@ inline void write_big_case(const BigCase& c, const std::string& dir) {
       lens.set(4, row, 0.01);
       lens.set(5, row, -0.005);
     }
-    const bool variable = stride > 0 && k >= 1 && k < c.surfaces - 4 && (k - 1) % stride == 0 && variables < c.variables;
+    const bool variable = stride > 0 && k >= 1 && k < c.surfaces - 4 && (k - 1) % stride == 0 &&
+                          variables < c.variables;
     if (variable && (spacings || kind == 0)) {
       lens.set(6, row, "V");
       ++variables;

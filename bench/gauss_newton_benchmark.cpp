@@ -36,17 +36,17 @@ struct Element {
   double front_radius;  // mm; 0 for a plane
   double rear_radius;
   double thickness;
-  double nd;     // index at 587.6 nm
-  double abbe;   // dispersion nd-1 / (nF - nC)
-  double air;    // spacing after the element
+  double nd;    // index at 587.6 nm
+  double abbe;  // dispersion nd-1 / (nF - nC)
+  double air;   // spacing after the element
 };
 
 // A nine-element lens of moderate power: a positive front group, a negative
 // middle group and a positive rear group, crowns and flints alternating.
 const Element kElements[9] = {
-    {60, -400, 5, 1.5168, 64.2, 0.5}, {40, 120, 5, 1.6204, 60.3, 2},   {-300, 30, 2, 1.7174, 29.5, 6},
-    {80, -80, 4, 1.5168, 64.2, 8},     {-40, 60, 2, 1.6477, 33.8, 3},   {50, -50, 5, 1.6204, 60.3, 4},
-    {-30, -60, 2.5, 1.7174, 29.5, 2},  {100, -70, 4, 1.5168, 64.2, 2}, {45, 200, 4, 1.6204, 60.3, 40},
+    {60, -400, 5, 1.5168, 64.2, 0.5}, {40, 120, 5, 1.6204, 60.3, 2},  {-300, 30, 2, 1.7174, 29.5, 6},
+    {80, -80, 4, 1.5168, 64.2, 8},    {-40, 60, 2, 1.6477, 33.8, 3},  {50, -50, 5, 1.6204, 60.3, 4},
+    {-30, -60, 2.5, 1.7174, 29.5, 2}, {100, -70, 4, 1.5168, 64.2, 2}, {45, 200, 4, 1.6204, 60.3, 40},
 };
 
 // Indices at 486.1, 587.6 and 656.3 nm from nd and the Abbe number.
@@ -164,15 +164,9 @@ void BM_CurvatureStep(benchmark::State& state, bench::SpeedSetting acceleration)
   state.counters["traces"] = traces_per_step();
   bench::apply(bench::kAllCores);
 }
-BENCHMARK_CAPTURE(BM_CurvatureStep, plain, bench::kPlain)
-    ->Unit(benchmark::kMicrosecond)
-    ->UseRealTime();
-BENCHMARK_CAPTURE(BM_CurvatureStep, prefix_reuse, bench::kOneThread)
-    ->Unit(benchmark::kMicrosecond)
-    ->UseRealTime();
-BENCHMARK_CAPTURE(BM_CurvatureStep, all_cores, bench::kAllCores)
-    ->Unit(benchmark::kMicrosecond)
-    ->UseRealTime();
+BENCHMARK_CAPTURE(BM_CurvatureStep, plain, bench::kPlain)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK_CAPTURE(BM_CurvatureStep, prefix_reuse, bench::kOneThread)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK_CAPTURE(BM_CurvatureStep, all_cores, bench::kAllCores)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 // The statistics and the solution of one step on the given path.
 std::vector<double> step_results(bench::SpeedSetting acceleration) {

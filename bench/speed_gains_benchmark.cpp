@@ -222,10 +222,11 @@ bool lane_kernel() {
     same = same && std::memcmp(&alone[r], &rays[r], sizeof alone[r]) == 0;
   }
   const int surfaces = optics::model.NUMB - 1;
-  std::printf("trace of %d rays through %d surfaces: one lane %.1f ns a surface | 2 lanes %.1f ns %5.2fx | "
-              "4 lanes %.1f ns %5.2fx%s\n",
-              kRays, surfaces, best[0] / kRays / surfaces * 1e9, best[1] / kRays / surfaces * 1e9, best[0] / best[1],
-              best[2] / kRays / surfaces * 1e9, best[0] / best[2], same ? "" : " RECORDS DIFFER");
+  std::printf(
+      "trace of %d rays through %d surfaces: one lane %.1f ns a surface | 2 lanes %.1f ns %5.2fx | "
+      "4 lanes %.1f ns %5.2fx%s\n",
+      kRays, surfaces, best[0] / kRays / surfaces * 1e9, best[1] / kRays / surfaces * 1e9, best[0] / best[1],
+      best[2] / kRays / surfaces * 1e9, best[0] / best[2], same ? "" : " RECORDS DIFFER");
   return same;
 }
 

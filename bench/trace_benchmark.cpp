@@ -36,10 +36,10 @@ struct Lens {
 
 // A six-element double-Gauss style lens of about 69 mm focal length, two of
 // its pairs cemented; the last spacing is its back focus.
-const Lens kDoubleGauss[kSurfaces] = {
-    {29.0, 4.0, 1.62041},  {90.0, 0.3, 1.0},      {18.5, 5.5, 1.62041},   {60.0, 1.5, 1.61659},
-    {12.5, 8.0, 1.0},      {-14.0, 1.5, 1.61659}, {-60.0, 5.0, 1.62041}, {-19.0, 0.3, 1.0},
-    {200.0, 4.0, 1.62041}, {-60.0, 49.7, 1.0}};
+const Lens kDoubleGauss[kSurfaces] = {{29.0, 4.0, 1.62041},  {90.0, 0.3, 1.0},  {18.5, 5.5, 1.62041},
+                                      {60.0, 1.5, 1.61659},  {12.5, 8.0, 1.0},  {-14.0, 1.5, 1.61659},
+                                      {-60.0, 5.0, 1.62041}, {-19.0, 0.3, 1.0}, {200.0, 4.0, 1.62041},
+                                      {-60.0, 49.7, 1.0}};
 
 struct StartRay {
   double X;
@@ -52,7 +52,7 @@ std::vector<StartRay> start_rays() {
   std::vector<StartRay> rays;
   for (int r = 0; r < kRayCount; ++r) {
     const double a = 2 * 3.141592653589793 * r / kRayCount;
-    const double h = 1.0 + 3.0 * (r % 5) / 4;      // aperture up to 4 mm
+    const double h = 1.0 + 3.0 * (r % 5) / 4;       // aperture up to 4 mm
     const double field = 0.02 * ((r * 7) % 9 - 4);  // field up to +-0.08 rad
     rays.push_back(StartRay{h * std::cos(a), h * std::sin(a), field, -0.5 * field});
   }

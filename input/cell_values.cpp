@@ -32,7 +32,8 @@ bool only_white_space(const char* text) { return *skip_white_space(text) == '\0'
 
 int cell_integer(const char* text) {
   const long long value = std::strtoll(skip_white_space(text), nullptr, 10);
-  return static_cast<int>(static_cast<std::int32_t>(static_cast<std::uint32_t>(static_cast<unsigned long long>(value))));
+  return static_cast<int>(
+      static_cast<std::int32_t>(static_cast<std::uint32_t>(static_cast<unsigned long long>(value))));
 }
 
 double cell_real(const char* text) {

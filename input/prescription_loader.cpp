@@ -62,8 +62,8 @@ void load_prescription() {
   }
   model.NWAVE = cells.integer(1, 13);
   if (model.NWAVE > optics::kMaxWavelengths) {
-    platform::report_problem("NWAVE %d in \"%s\" is above %d; %d wavelengths are read", model.NWAVE,
-                             kPrescriptionFile, optics::kMaxWavelengths, optics::kMaxWavelengths);
+    platform::report_problem("NWAVE %d in \"%s\" is above %d; %d wavelengths are read", model.NWAVE, kPrescriptionFile,
+                             optics::kMaxWavelengths, optics::kMaxWavelengths);
     model.NWAVE = optics::kMaxWavelengths;
   }
   model.DI1 = cells.integer(3, 13);

@@ -17,21 +17,21 @@
 
 namespace optics {
 
-constexpr int kMaxSurfaces = 100;     // NUMB limit
-constexpr int kSurfaceCapacity = 101; // every per-surface and per-ray array
-constexpr int kMaxWavelengths = 20;   // NWAVE limit and table capacity
-constexpr int kMaxRays = 101;         // NRAY limit: the ray set's capacity
-constexpr int kTagCapacity = 124;     // room of one label
-constexpr int kTagMaxCopied = 100;    // bytes a load copies into a label
+constexpr int kMaxSurfaces = 100;      // NUMB limit
+constexpr int kSurfaceCapacity = 101;  // every per-surface and per-ray array
+constexpr int kMaxWavelengths = 20;    // NWAVE limit and table capacity
+constexpr int kMaxRays = 101;          // NRAY limit: the ray set's capacity
+constexpr int kTagCapacity = 124;      // room of one label
+constexpr int kTagMaxCopied = 100;     // bytes a load copies into a label
 
 // Where the ray meets each surface and its angles after it.
 struct RayRecord {
-  double X[kSurfaceCapacity];  // mm
-  double Y[kSurfaceCapacity];  // mm
-  double Z[kSurfaceCapacity];  // mm from surface 0; mirrored after a mirror
-  double U[kSurfaceCapacity];  // rad, x-z plane
-  double V[kSurfaceCapacity];  // rad, y-z plane
-  int LFLAG[kSurfaceCapacity]; // kSegmentWithPath, or kSegmentWithoutPath (ends on an ideal lens)
+  double X[kSurfaceCapacity];   // mm
+  double Y[kSurfaceCapacity];   // mm
+  double Z[kSurfaceCapacity];   // mm from surface 0; mirrored after a mirror
+  double U[kSurfaceCapacity];   // rad, x-z plane
+  double V[kSurfaceCapacity];   // rad, y-z plane
+  int LFLAG[kSurfaceCapacity];  // kSegmentWithPath, or kSegmentWithoutPath (ends on an ideal lens)
 };
 
 struct OpticalModel {
@@ -78,7 +78,7 @@ struct OpticalModel {
   char TAG[kSurfaceCapacity][kTagCapacity];
   int LINK[kSurfaceCapacity];
   int VARIDX[kSurfaceCapacity];
-  double ZV[kSurfaceCapacity];    // vertex of surface k+1: D[0] + ... + D[k]
+  double ZV[kSurfaceCapacity];  // vertex of surface k+1: D[0] + ... + D[k]
 
   // Refractive index after surface k at wavelength w; negative marks a mirror.
   double NTAB[kMaxWavelengths][kSurfaceCapacity];

@@ -3,8 +3,7 @@
 namespace optics {
 
 SurfaceView model_surfaces() {
-  return SurfaceView{model.NUMB, model.KIND, model.CURV, model.D,
-                     model.SX,   model.SY,   model.ZV,   model.NCUR};
+  return SurfaceView{model.NUMB, model.KIND, model.CURV, model.D, model.SX, model.SY, model.ZV, model.NCUR};
 }
 
 int last_segment_of(const SurfaceView& surfaces) {

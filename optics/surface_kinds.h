@@ -22,7 +22,7 @@ constexpr int kIdealLens = 1;
 constexpr int kTiltedPlane = 2;
 
 constexpr SurfaceKind surface_kind(int code) {
-  return code == kIdealLens ? SurfaceKind::IdealLens
+  return code == kIdealLens     ? SurfaceKind::IdealLens
          : code == kTiltedPlane ? SurfaceKind::TiltedPlane
                                 : SurfaceKind::Sphere;
 }

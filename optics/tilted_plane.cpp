@@ -17,8 +17,7 @@ void trace_tilted_plane(const SurfaceView& surfaces, RayRecord& ray, int i) {
 
   const double tU = std::tan(ray.U[i]);
   const double tV = std::tan(ray.V[i]);
-  const double zh = ((ray.Z[i] * tU + ray.X[i]) * sx + z0 + (ray.Z[i] * tV + ray.Y[i]) * sy) /
-                    (sx * tU + 1 + sy * tV);
+  const double zh = ((ray.Z[i] * tU + ray.X[i]) * sx + z0 + (ray.Z[i] * tV + ray.Y[i]) * sy) / (sx * tU + 1 + sy * tV);
   store_hit_point(ray, i, zh, tU, tV);
 
   const double P = std::sqrt(sx * sx + sy * sy + 1);

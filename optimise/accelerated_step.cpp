@@ -235,8 +235,8 @@ void accelerated_gauss_newton_step(StepTarget target, const double* WORK, bool d
   for (int i = 0; i < item_count; ++i) {
     const ItemResult& result = results[i];
     if (derivatives) {
-      accumulate_ray(model.WGT[items[i].wavelength], result.residuals, result.JX, result.JY, result.JU, result.JV,
-                     nvar, S);
+      accumulate_ray(model.WGT[items[i].wavelength], result.residuals, result.JX, result.JY, result.JU, result.JV, nvar,
+                     S);
     } else {
       accumulate_statistics(model.WGT[items[i].wavelength], result.residuals, S);
     }

@@ -70,9 +70,10 @@ void report_links_outside_system() {
   for (int j = 0; j <= last_optimised_surface(); ++j) {
     const char tag = model.TAG[j][0];
     if ((tag == 'P' || tag == 'M') && !link_names_a_surface(j)) {
-      platform::report_problem("surface %d is a pick-up of surface %d, which is not in the system of %d surfaces; "
-                               "it is kept fixed",
-                               j, model.LINK[j], model.NUMB);
+      platform::report_problem(
+          "surface %d is a pick-up of surface %d, which is not in the system of %d surfaces; "
+          "it is kept fixed",
+          j, model.LINK[j], model.NUMB);
     }
   }
 }

@@ -34,7 +34,7 @@ void run_iterations(const IterationJob& job) {
   for (int k = 0; k < model.NUMB; ++k) WORK[k] = job.model_array[k];
 
   for (long long a = 1; a <= model.NITER; ++a) {  // wide: NITER may be the largest int
-    if (platform::job_stop_requested()) break;     // the report is then dropped
+    if (platform::job_stop_requested()) break;    // the report is then dropped
     job.step(WORK);
     write_iteration_fields(report, static_cast<int>(a), WORK, job.value_format);
     apply_step(WORK);

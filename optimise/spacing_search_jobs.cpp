@@ -91,7 +91,7 @@ void run_one_spacing_search_job() {
   double T[optics::kSurfaceCapacity] = {};
   const int di1 = model.DI1;
   for (long long n = 0; n <= model.NLINE; ++n) {  // wide: NLINE may be the largest int
-    if (platform::job_stop_requested()) break;  // the report is then dropped
+    if (platform::job_stop_requested()) break;    // the report is then dropped
     fill_trial_spacings(T);
     double E[5];
     for (int j = 0; j < 5; ++j) {
@@ -124,7 +124,7 @@ void run_two_spacing_search_job() {
   const int di1 = model.DI1;
   const int di2 = model.DI2;
   for (long long n = 0; n <= model.NLINE; ++n) {  // wide: NLINE may be the largest int
-    if (platform::job_stop_requested()) break;  // the report is then dropped
+    if (platform::job_stop_requested()) break;    // the report is then dropped
     fill_trial_spacings(T);
     double G[5][5];
     for (int a = 0; a < 5; ++a) {

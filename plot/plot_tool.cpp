@@ -54,8 +54,7 @@ bool read_whole_file(const char* name, std::string& bytes, std::string& reason) 
 // written whole. Committed later, it replaces its old file by one rename, so
 // a picture is whole or absent and a link in its place is replaced, not
 // followed.
-bool stage_file(platform::ReplacingFile& file, const std::string& name, const std::string& bytes,
-                std::string& reason) {
+bool stage_file(platform::ReplacingFile& file, const std::string& name, const std::string& bytes, std::string& reason) {
   if (file.open(name.c_str()) && file.write(bytes.data(), bytes.size())) return true;
   reason = file.reason();
   return false;

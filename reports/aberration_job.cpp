@@ -28,9 +28,9 @@ constexpr double kNanometresPerMillimetre = 1000000.0;
 enum class Fan { X, Y };
 
 struct ChiefRay {
-  double path;    // P0: the whole path to the image surface
-  double image_x; // Xc
-  double image_y; // Yc
+  double path;     // P0: the whole path to the image surface
+  double image_x;  // Xc
+  double image_y;  // Yc
 };
 
 double sum_of_paths(const double* OPL, int last_segment) {
@@ -158,8 +158,8 @@ void trace_fan_group(int group, int worker, void* raw_context) {
   optics::trace_lanes(lanes, 0);
   for (int l = 0; l < lanes.count; ++l) {
     compute_path_lengths_of(scratch.rays[l], scratch.OPL);
-    context.rows[context.nscan + first_j + l] =
-        fan_row(context.fan, *context.chief, context.wavelength, scratch.rays[l], scratch.OPL);
+    context.rows[context.nscan + first_j + l] = fan_row(context.fan, *context.chief, context.wavelength,
+                                                        scratch.rays[l], scratch.OPL);
   }
 }
 
@@ -168,8 +168,8 @@ void trace_fan_in_lanes(Fan fan, const ChiefRay& chief, double wavelength, int n
   FanContext context{fan, &chief, wavelength, nscan, rows};
   const int groups = (2 * nscan + 1 + optics::kLanesPerGroup - 1) / optics::kLanesPerGroup;
   const long long surfaces_per_group = static_cast<long long>(optics::kLanesPerGroup) * (model.NUMB - 1);
-  platform::run_items_in_parallel(groups, platform::workers_worth_waking(groups, surfaces_per_group),
-                                  trace_fan_group, &context);
+  platform::run_items_in_parallel(groups, platform::workers_worth_waking(groups, surfaces_per_group), trace_fan_group,
+                                  &context);
   start_fan_ray(model.ray, fan, nscan, nscan);
   optics::trace_ray();
   compute_path_lengths();
@@ -206,8 +206,8 @@ void run_aberration_job() {
 
   int nscan = model.NSCAN;
   if (nscan > kMaxFanHalfCount) {
-    platform::report_problem("NSCAN %d is above %d, the most a fan holds; the fans use %d", nscan,
-                             kMaxFanHalfCount, kMaxFanHalfCount);
+    platform::report_problem("NSCAN %d is above %d, the most a fan holds; the fans use %d", nscan, kMaxFanHalfCount,
+                             kMaxFanHalfCount);
     nscan = kMaxFanHalfCount;
   }
   if (nscan < 0) nscan = -1;  // every negative count gives empty fans; -1 keeps -nscan in range

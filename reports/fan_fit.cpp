@@ -7,8 +7,8 @@
 
 namespace reports {
 
-using optics::model;
 using numerics::linear_system;
+using optics::model;
 
 void fit_fan_polynomial(int nscan) {
   constexpr int kUnknowns = kFanFitDegree + 1;

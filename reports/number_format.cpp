@@ -26,15 +26,9 @@ int convert_finite(char* piece, NumberFormat format, double value) {
   std::to_chars_result result{};
   switch (format) {
     case NumberFormat::Fixed:
-    case NumberFormat::FixedWidth10:
-      result = std::to_chars(piece, end, value, std::chars_format::fixed, 6);
-      break;
-    case NumberFormat::Exponent:
-      result = std::to_chars(piece, end, value, std::chars_format::scientific, 6);
-      break;
-    case NumberFormat::General:
-      result = std::to_chars(piece, end, value, std::chars_format::general, 6);
-      break;
+    case NumberFormat::FixedWidth10: result = std::to_chars(piece, end, value, std::chars_format::fixed, 6); break;
+    case NumberFormat::Exponent: result = std::to_chars(piece, end, value, std::chars_format::scientific, 6); break;
+    case NumberFormat::General: result = std::to_chars(piece, end, value, std::chars_format::general, 6); break;
   }
   const int length = static_cast<int>(result.ptr - piece);
   if (format == NumberFormat::Exponent || format == NumberFormat::General) {

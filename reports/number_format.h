@@ -14,10 +14,10 @@
 namespace reports {
 
 enum class NumberFormat {
-  Fixed,        // "%f"
-  FixedWidth10, // "%10.6f"
-  Exponent,     // "%E"
-  General,      // "%G"
+  Fixed,         // "%f"
+  FixedWidth10,  // "%10.6f"
+  Exponent,      // "%E"
+  General,       // "%G"
 };
 
 // Appends the formatted value to `out`, whole however long it is.

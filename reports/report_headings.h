@@ -7,8 +7,7 @@ namespace reports {
 constexpr const char* kWavelength = "\x94\x67\x92\xB7";
 
 // （中心光束の軌跡） (path of the central bundle), after "波長%d"
-constexpr const char* kCentralBundleSuffix =
-    "\x81\x69\x92\x86\x90\x53\x8C\xF5\x91\xA9\x82\xCC\x8B\x4F\x90\xD5\x81\x6A";
+constexpr const char* kCentralBundleSuffix = "\x81\x69\x92\x86\x90\x53\x8C\xF5\x91\xA9\x82\xCC\x8B\x4F\x90\xD5\x81\x6A";
 
 // （スポットダイアグラム） (spot diagram), after "波長%d"
 constexpr const char* kSpotDiagramSuffix =
@@ -29,14 +28,18 @@ constexpr const char* kOrder = "\x8E\x9F";
 constexpr const char* kCurvatureJobHeading = LENS_SJIS_GAUSS_NEWTON_LENS LENS_SJIS_CURVATURE "(1/R)" LENS_SJIS_RESULTS;
 
 // N次元Gauss-Newton法によるレンズ間隔(D)最適化計算結果  (間隔: spacing)
-constexpr const char* kSpacingJobHeading = LENS_SJIS_GAUSS_NEWTON_LENS "\x8A\xD4\x8A\x75" "(D)" LENS_SJIS_RESULTS;
+constexpr const char* kSpacingJobHeading = LENS_SJIS_GAUSS_NEWTON_LENS
+    "\x8A\xD4\x8A\x75"
+    "(D)" LENS_SJIS_RESULTS;
 
 // N次元Gauss-Newton法によるレンズ曲率(1/R)+1軸間距離最適化計算結果  (軸間距離: axial distance)
-constexpr const char* kOneSpacingSearchHeading =
-    LENS_SJIS_GAUSS_NEWTON_LENS LENS_SJIS_CURVATURE "(1/R)+1" "\x8E\xB2\x8A\xD4\x8B\x97\x97\xA3" LENS_SJIS_RESULTS;
+constexpr const char* kOneSpacingSearchHeading = LENS_SJIS_GAUSS_NEWTON_LENS LENS_SJIS_CURVATURE
+    "(1/R)+1"
+    "\x8E\xB2\x8A\xD4\x8B\x97\x97\xA3" LENS_SJIS_RESULTS;
 
 // N次元Gauss-Newton法によるレンズ曲率(1/R)+2軸間距離最適化計算結果
-constexpr const char* kTwoSpacingSearchHeading =
-    LENS_SJIS_GAUSS_NEWTON_LENS LENS_SJIS_CURVATURE "(1/R)+2" "\x8E\xB2\x8A\xD4\x8B\x97\x97\xA3" LENS_SJIS_RESULTS;
+constexpr const char* kTwoSpacingSearchHeading = LENS_SJIS_GAUSS_NEWTON_LENS LENS_SJIS_CURVATURE
+    "(1/R)+2"
+    "\x8E\xB2\x8A\xD4\x8B\x97\x97\xA3" LENS_SJIS_RESULTS;
 
 }  // namespace reports

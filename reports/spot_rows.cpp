@@ -126,8 +126,9 @@ void write_spot_rows_in_blocks(Report& report) {
   DiscPosition p = disc_start();
   const long long surfaces_per_block = static_cast<long long>(kRaysPerBlock) * (model.NUMB > 1 ? model.NUMB - 1 : 1);
   const unsigned long long block_count = (total + kRaysPerBlock - 1) / kRaysPerBlock;
-  const int workers = platform::workers_worth_waking(
-      block_count < (1ULL << 40) ? static_cast<long long>(block_count) : (1LL << 40), surfaces_per_block);
+  const int workers = platform::workers_worth_waking(block_count < (1ULL << 40) ? static_cast<long long>(block_count)
+                                                                                : (1LL << 40),
+                                                     surfaces_per_block);
   for (unsigned long long row = 0; row < total;) {
     int count = 0;
     for (; count < kBlocksPerBatch && row < total; ++count) {

@@ -10,16 +10,17 @@ namespace {
 
 // The report's Japanese texts in Shift_JIS (code page 932).
 const std::string kWavelength = "\x94\x67\x92\xB7";  // 波長
-const std::string kCentralBundle =                     // （中心光束の軌跡）
+const std::string kCentralBundle =                   // （中心光束の軌跡）
     "\x81\x69\x92\x86\x90\x53\x8C\xF5\x91\xA9\x82\xCC\x8B\x4F\x90\xD5\x81\x6A";
 const std::string kSpotDiagram =  // （スポットダイアグラム）
     "\x81\x69\x83\x58\x83\x7C\x83\x62\x83\x67\x83\x5F\x83\x43\x83\x41\x83\x4F\x83\x89\x83\x80\x81\x6A";
 const std::string kOrder = "\x8E\x9F";  // 次
 const std::string kGaussNewtonLens =    // N次元Gauss-Newton法によるレンズ
-    "N\x8E\x9F\x8C\xB3" "Gauss-Newton\x96\x40\x82\xC9\x82\xE6\x82\xE9\x83\x8C\x83\x93\x83\x59";
-const std::string kCurvature = "\x8B\xC8\x97\xA6";                          // 曲率
-const std::string kSpacing = "\x8A\xD4\x8A\x75";                            // 間隔
-const std::string kAxialDistance = "\x8E\xB2\x8A\xD4\x8B\x97\x97\xA3";      // 軸間距離
+    "N\x8E\x9F\x8C\xB3"
+    "Gauss-Newton\x96\x40\x82\xC9\x82\xE6\x82\xE9\x83\x8C\x83\x93\x83\x59";
+const std::string kCurvature = "\x8B\xC8\x97\xA6";                                        // 曲率
+const std::string kSpacing = "\x8A\xD4\x8A\x75";                                          // 間隔
+const std::string kAxialDistance = "\x8E\xB2\x8A\xD4\x8B\x97\x97\xA3";                    // 軸間距離
 const std::string kResults = "\x8D\xC5\x93\x4B\x89\xBB\x8C\x76\x8E\x5A\x8C\x8B\x89\xCA";  // 最適化計算結果
 
 std::string heading_of_job(int job) {
@@ -185,8 +186,7 @@ std::string format_with(const char* format, double value) {
 // The start value of a scanned ray: (step * half width) / half count + centre;
 // a half count of 0 scans nothing.
 double scanned(long long step, double half_width, int half_count, double centre) {
-  const double shift =
-      half_count == 0 ? 0.0 : static_cast<double>(step) * half_width / static_cast<double>(half_count);
+  const double shift = half_count == 0 ? 0.0 : static_cast<double>(step) * half_width / static_cast<double>(half_count);
   return shift + centre;
 }
 
@@ -545,8 +545,8 @@ std::string check_report(const std::string& prescription_bytes, const std::strin
              shown(report_bytes.substr(start));
     }
     if (report_bytes.compare(end, 2, "\r\n") != 0) {
-      return "line " + std::to_string(lines.size() + 1) + " does not end with CR LF: " +
-             shown(report_bytes.substr(start, end - start + 2));
+      return "line " + std::to_string(lines.size() + 1) +
+             " does not end with CR LF: " + shown(report_bytes.substr(start, end - start + 2));
     }
     lines.push_back(report_bytes.substr(start, end - start));
     start = end + 2;

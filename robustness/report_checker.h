@@ -13,9 +13,9 @@ namespace robustness {
 
 // The folder as the run found it, besides the two sheets.
 struct FolderState {
-  bool prescription_present = true;     // false: "IN_FM.txt" missing or a directory
+  bool prescription_present = true;  // false: "IN_FM.txt" missing or a directory
   bool settings_present = true;
-  bool report_is_directory = false;     // "OUT_M.xls" is a directory and cannot be created
+  bool report_is_directory = false;  // "OUT_M.xls" is a directory and cannot be created
 };
 
 struct Expectation {

@@ -308,7 +308,9 @@ void write_prescription(Random& r, Cells& sheet, Plan& plan) {
   const long long scanmode = r.percent(45) ? 1 : r.percent(75) ? 2 : r.pick<long long>({0, 3, -1, 12});
   sheet.set(2, 2, integer_text(r, scanmode));
   // A lens that images gets fans that a polynomial of degree 6 can fit.
-  sheet.set(2, 3, integer_text(r, plan.sane && plan.job == 4 && r.percent(70) ? r.between(3, 8) : pick_scan_count(r, plan.job)));
+  sheet.set(2, 3,
+            integer_text(r,
+                         plan.sane && plan.job == 4 && r.percent(70) ? r.between(3, 8) : pick_scan_count(r, plan.job)));
   if (plan.sane) {
     sheet.set(2, 4, real_text(r, r.uniform(0, 3)));
     sheet.set(2, 5, real_text(r, r.uniform(0, 0.05)));
@@ -320,7 +322,8 @@ void write_prescription(Random& r, Cells& sheet, Plan& plan) {
     for (int row = 4; row <= 9; ++row) sheet.set(2, row, r.percent(8) ? junk_text(r) : wild_real_text(r));
   }
   for (int row = 2; row <= 9; ++row) {
-    if (r.percent(20)) sheet.set(1, row, r.pick<std::string>({"SCAN", "\x83\x58\x83\x4C\x83\x83\x83\x93", "NSCAN", "X0"}));
+    if (r.percent(20))
+      sheet.set(1, row, r.pick<std::string>({"SCAN", "\x83\x58\x83\x4C\x83\x83\x83\x93", "NSCAN", "X0"}));
   }
 
   sheet.set(1, 12, integer_text(r, surfaces));
@@ -334,7 +337,8 @@ void write_prescription(Random& r, Cells& sheet, Plan& plan) {
   const long long capped = surfaces < 0 ? 0 : (surfaces > 100 ? 100 : surfaces);
   const long long rows = capped + (r.percent(30) ? r.between(1, 5) : 0);
   const long long wave_columns = waves < 1 ? (r.percent(50) ? 2 : 0) : (waves > 20 ? 22 : waves);
-  const long long filled_columns = r.percent(8) && wave_columns > 0 ? wave_columns - 1 : wave_columns + (r.percent(20) ? 1 : 0);
+  const long long filled_columns = r.percent(8) && wave_columns > 0 ? wave_columns - 1
+                                                                    : wave_columns + (r.percent(20) ? 1 : 0);
 
   for (long long w = 0; w < filled_columns; ++w) {
     const int column = static_cast<int>(8 + w);
@@ -350,7 +354,8 @@ void write_prescription(Random& r, Cells& sheet, Plan& plan) {
   for (long long v = 0; v < variables && rows > 0; ++v) {
     // A lens that images varies surfaces that bend its rays: neither the
     // start plane nor the image surface.
-    const long long k = plan.sane && capped > 2 ? r.between(1, capped - 2) : static_cast<long long>(r.below(static_cast<std::uint64_t>(rows)));
+    const long long k = plan.sane && capped > 2 ? r.between(1, capped - 2)
+                                                : static_cast<long long>(r.below(static_cast<std::uint64_t>(rows)));
     variable[static_cast<std::size_t>(k)] = true;
   }
 
@@ -395,7 +400,7 @@ void write_prescription(Random& r, Cells& sheet, Plan& plan) {
         sx = r.uniform(-1, 1);
         sy = r.uniform(-1, 1);
       }
-      if (r.percent(5)) spacing = 0;                           // zero spacing
+      if (r.percent(5)) spacing = 0;                                   // zero spacing
       if (r.percent(3)) curvature = r.pick<double>({1.0, -2.0, 0.5});  // rays miss the sphere
     } else {
       curvature = wild_real(r);
@@ -460,13 +465,14 @@ void write_prescription(Random& r, Cells& sheet, Plan& plan) {
 }
 
 void write_settings(Random& r, Cells& sheet, const Plan& plan) {
-  const long long iterations = r.percent(82) ? r.between(1, 3)
+  const long long iterations = r.percent(82)   ? r.between(1, 3)
                                : r.percent(60) ? r.pick<long long>({0, -1, INT_MIN})
                                                : r.pick<long long>({4, 4294967297LL});
   sheet.set(2, 2, integer_text(r, iterations));
-  const double delta = r.percent(plan.sane ? 95 : 60) ? r.uniform(1e-5, 1e-3) : r.pick<double>({0.0, -1e-4, 1e-300, 1.0, 1e300});
+  const double delta = r.percent(plan.sane ? 95 : 60) ? r.uniform(1e-5, 1e-3)
+                                                      : r.pick<double>({0.0, -1e-4, 1e-300, 1.0, 1e300});
   sheet.set(2, 3, !plan.sane && r.percent(10) ? special_real_text(r) : real_text(r, delta));
-  const long long rays = r.percent(78) ? r.between(plan.sane ? 3 : 1, 8)
+  const long long rays = r.percent(78)   ? r.between(plan.sane ? 3 : 1, 8)
                          : r.percent(40) ? r.pick<long long>({0, -1, INT_MIN})
                                          : r.pick<long long>({101, 102, 135, 150, 1000, INT_MAX});
   sheet.set(2, 4, integer_text(r, rays));
@@ -483,15 +489,18 @@ void write_settings(Random& r, Cells& sheet, const Plan& plan) {
   }
 
   // Ray rows: a handful filled, some all zero (skipped), some wild.
-  const long long filled = plan.sane ? (rays > 0 && rays < 14 ? rays : 8) : (r.percent(90) ? r.between(0, 9) : r.between(10, 14));
+  const long long filled = plan.sane ? (rays > 0 && rays < 14 ? rays : 8)
+                                     : (r.percent(90) ? r.between(0, 9) : r.between(10, 14));
   for (long long k = 0; k < filled; ++k) {
     const int row = static_cast<int>(15 + k);
     if (r.percent(plan.sane ? 3 : 10)) continue;  // an empty row: the ray is skipped
     for (int c = 1; c <= 8; ++c) {
       double value;
       if (plan.sane && r.percent(95)) {
-        value = c == 1 || c == 2 ? r.uniform(-5, 5) : c <= 4 ? r.uniform(-0.05, 0.05)
-                : c <= 6 ? (r.percent(50) ? 0.0 : r.uniform(-1, 1)) : 0.0;
+        value = c == 1 || c == 2 ? r.uniform(-5, 5)
+                : c <= 4         ? r.uniform(-0.05, 0.05)
+                : c <= 6         ? (r.percent(50) ? 0.0 : r.uniform(-1, 1))
+                                 : 0.0;
       } else {
         value = wild_real(r);
       }
@@ -559,14 +568,16 @@ std::string describe(const GeneratedFolder& folder) {
   const Settings s = read_settings(folder.settings, state.settings_present);
   std::string text = "JOB " + std::to_string(p.JOB) + ", NUMB " + std::to_string(p.NUMB_read) + ", NWAVE " +
                      std::to_string(p.NWAVE_read) + ", NVAR " + std::to_string(p.NVAR);
-  if (p.JOB == 1 || p.JOB == 4) text += ", NSCAN " + std::to_string(p.NSCAN) + ", SCANMODE " + std::to_string(p.SCANMODE);
+  if (p.JOB == 1 || p.JOB == 4)
+    text += ", NSCAN " + std::to_string(p.NSCAN) + ", SCANMODE " + std::to_string(p.SCANMODE);
   if (p.JOB == 2 || p.JOB == 3 || p.JOB == 5 || p.JOB == 6) {
     text += ", NITER " + std::to_string(s.NITER) + ", NRAY " + std::to_string(s.NRAY_read) + ", NINNER " +
             std::to_string(s.NINNER) + ", NLINE " + std::to_string(s.NLINE);
   }
   if (p.JOB == 5 || p.JOB == 6) text += ", DI1 " + std::to_string(p.DI1) + ", DI2 " + std::to_string(p.DI2);
   if (!state.prescription_present) text += ", no readable IN_FM.txt";
-  if (!state.settings_present && (p.JOB == 2 || p.JOB == 3 || p.JOB == 5 || p.JOB == 6)) text += ", no readable IN_FM2.txt";
+  if (!state.settings_present && (p.JOB == 2 || p.JOB == 3 || p.JOB == 5 || p.JOB == 6))
+    text += ", no readable IN_FM2.txt";
   if (state.report_is_directory) text += ", OUT_M.xls is a folder";
   return text;
 }

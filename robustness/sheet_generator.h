@@ -24,7 +24,7 @@ struct GeneratedFolder {
   std::uint64_t seed = 0;
   std::string prescription;  // bytes of "IN_FM.txt"
   Entry prescription_entry = Entry::File;
-  std::string settings;      // bytes of "IN_FM2.txt"
+  std::string settings;  // bytes of "IN_FM2.txt"
   Entry settings_entry = Entry::File;
   bool report_is_directory = false;  // "OUT_M.xls" is a folder
 

@@ -8,8 +8,7 @@
 namespace robustness {
 
 SheetGrid::SheetGrid(int columns, int rows, int width)
-    : columns_(columns), rows_(rows), width_(width),
-      bytes_(static_cast<std::size_t>(columns) * rows * width, '\0') {}
+    : columns_(columns), rows_(rows), width_(width), bytes_(static_cast<std::size_t>(columns) * rows * width, '\0') {}
 
 void SheetGrid::read(const std::string& bytes) {
   int column = 0;

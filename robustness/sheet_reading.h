@@ -54,10 +54,10 @@ struct Prescription {
   int SCANMODE = 0;
   int NSCAN = 0;
   double SCANX = 0, SCANU = 0, U0 = 0, V0 = 0, X0 = 0, Y0 = 0;
-  int NUMB_read = 0;   // as written in the sheet
-  int NUMB = 0;        // after the upper limit of 100
+  int NUMB_read = 0;  // as written in the sheet
+  int NUMB = 0;       // after the upper limit of 100
   int NWAVE_read = 0;
-  int NWAVE = 0;       // after the upper limit of 20
+  int NWAVE = 0;  // after the upper limit of 20
   int DI1 = 0, DI2 = 0;
   std::vector<int> KIND;
   std::vector<double> CURV, D;
@@ -65,7 +65,7 @@ struct Prescription {
   std::vector<int> LINK;
   std::vector<double> WAVE, WGT;
   std::vector<std::vector<double>> NTAB;  // [wavelength][surface]
-  int NVAR = 0;  // "V" labels among surfaces 0..NUMB-1
+  int NVAR = 0;                           // "V" labels among surfaces 0..NUMB-1
 };
 
 struct Settings {

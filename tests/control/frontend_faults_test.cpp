@@ -49,7 +49,8 @@ void remove_entry(const std::string& path) {
   ASSERT_TRUE(wait_until([&] {
     remove_path(path);
     return !fs::exists(path);
-  })) << "cannot remove " << path;
+  })) << "cannot remove "
+      << path;
 }
 
 // "flag.txt" replaced by an empty folder of the same name.
@@ -69,7 +70,12 @@ struct CaseName {
 
 void write_ray_trace_sheet(const std::string& path) { control_test::write_one_plane_prescription(path, 1); }
 
-bool is_ray_trace_report(const std::string& report) { return report.rfind("\x94\x67\x92\xB7" "1", 0) == 0; }
+bool is_ray_trace_report(const std::string& report) {
+  return report.rfind(
+             "\x94\x67\x92\xB7"
+             "1",
+             0) == 0;
+}
 
 void write_search_sheets(const ScratchDir& dir, int cycles) {
   control_test::write_search_sheets(dir, control_test::SearchJob{6, cycles, 3, 1});

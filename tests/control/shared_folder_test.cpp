@@ -341,8 +341,8 @@ TEST(LensRunStatus, WrongCallsRunNothing) {
     SCOPED_TRACE(c.options);
     ScratchDir dir;
     control_test::write_one_plane_prescription(dir.file("IN_FM.txt"), 1);
-    const int status =
-        run_program(LENS_RUN_PATH, std::string(c.options) + " \"" + dir.path() + "\"", dir.file("out"), dir.file("err"));
+    const int status = run_program(LENS_RUN_PATH, std::string(c.options) + " \"" + dir.path() + "\"", dir.file("out"),
+                                   dir.file("err"));
     EXPECT_EQ(status, 2);
     EXPECT_EQ(read_file(dir.file("err")).rfind(c.says, 0), 0u) << read_file(dir.file("err"));
     EXPECT_FALSE(file_exists(dir.file("OUT_M.xls")));

@@ -95,7 +95,9 @@ TEST_P(StopByFlag, ZStopsTheJobKeepsThePreviousReportAndEndsTheEngine) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Jobs, StopByFlag, ::testing::ValuesIn(kLongJobs),
-                         [](const ::testing::TestParamInfo<LongJob>& param_info) { return std::string(param_info.param.name); });
+                         [](const ::testing::TestParamInfo<LongJob>& param_info) {
+                           return std::string(param_info.param.name);
+                         });
 
 #ifndef _WIN32
 
@@ -171,7 +173,9 @@ TEST_P(StopBySignal, TheEngineDropsTheReportAndEndsByTheSignal) {
 INSTANTIATE_TEST_SUITE_P(Signals, StopBySignal,
                          ::testing::Values(StopSignal{"Interrupt", SIGINT}, StopSignal{"Terminate", SIGTERM},
                                            StopSignal{"HangUp", SIGHUP}),
-                         [](const ::testing::TestParamInfo<StopSignal>& param_info) { return std::string(param_info.param.name); });
+                         [](const ::testing::TestParamInfo<StopSignal>& param_info) {
+                           return std::string(param_info.param.name);
+                         });
 
 TEST(StopBySignal, AnIdleEngineEndsAtOnce) {
   ScratchDir dir;

@@ -206,8 +206,8 @@ std::string differences(const input::CellGrid& grid, const Shape& shape, const s
       const std::string want = found == expected.end() ? "" : found->second;
       const std::string got = grid.cell(c, r);
       if (got != want) {
-        note("(" + std::to_string(c) + "," + std::to_string(r) + ") holds \"" + got.substr(0, 40) +
-             "\" (length " + std::to_string(got.size()) + "), expected \"" + want.substr(0, 40) + "\" (length " +
+        note("(" + std::to_string(c) + "," + std::to_string(r) + ") holds \"" + got.substr(0, 40) + "\" (length " +
+             std::to_string(got.size()) + "), expected \"" + want.substr(0, 40) + "\" (length " +
              std::to_string(want.size()) + ")");
       }
     }
@@ -329,9 +329,10 @@ TEST(ReadCellGrid, StopsAtTheLastRowNeededAndKeepsTheRowsBefore) {
   input::read_cell_grid(dir.file("sheet.txt").c_str(), 30, 120, 80, *grid, 1);
   EXPECT_EQ(differences(*grid, kPrescription, {{0, 0, "a"}, {1, 0, "b"}, {0, 1, "c"}}), "");
   input::read_cell_grid(dir.file("sheet.txt").c_str(), 30, 120, 80, *grid);
-  EXPECT_EQ(differences(*grid, kPrescription,
-                        {{0, 0, "a"}, {1, 0, "b"}, {0, 1, "c"}, {0, 2, std::string(79, 'x')}, {1, 2, "dd"}, {0, 3, "last"}}),
-            "");
+  EXPECT_EQ(
+      differences(*grid, kPrescription,
+                  {{0, 0, "a"}, {1, 0, "b"}, {0, 1, "c"}, {0, 2, std::string(79, 'x')}, {1, 2, "dd"}, {0, 3, "last"}}),
+      "");
 }
 
 }  // namespace

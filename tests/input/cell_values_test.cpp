@@ -124,22 +124,24 @@ TEST(CellText, ReadsAsItLooksOnlyWhenWhollyANumber) {
       {"2147483647", true, true},
       {"-2147483648", true, true},
       {"00000000000000000000042", true, true},  // leading zeros are not significant
-      {"2147483648", false, true},   // a count beyond 32 bits keeps only its low bits
+      {"2147483648", false, true},              // a count beyond 32 bits keeps only its low bits
       {"-2147483649", false, true},
       {"99999999999999999999", false, true},
-      {"1.0", false, true},          // a count reads as 1
-      {"1e3", false, true},          // a count reads as 1
+      {"1.0", false, true},  // a count reads as 1
+      {"1e3", false, true},  // a count reads as 1
       {"1.5", false, true},
       {".5", false, true},
       {"5.", false, true},
       {"-9.6300E-04", false, true},
-      {"1e400", false, true},        // a number, if too large: reads as infinity
-      {"1,5", false, false},         // a decimal comma reads as 1
-      {"12mm", false, false},        // a unit
+      {"1e400", false, true},  // a number, if too large: reads as infinity
+      {"1,5", false, false},   // a decimal comma reads as 1
+      {"12mm", false, false},  // a unit
       {"12 mm", false, false},
-      {"\"3\"", false, false},       // quotes read as 0
-      {"\xEF\xBB\xBF" "1", false, false},  // a UTF-8 byte-order mark reads as 0
-      {"1\x82\x4f", false, false},    // a stray Shift_JIS byte pair
+      {"\"3\"", false, false},  // quotes read as 0
+      {"\xEF\xBB\xBF"
+       "1",
+       false, false},               // a UTF-8 byte-order mark reads as 0
+      {"1\x82\x4f", false, false},  // a stray Shift_JIS byte pair
       {"- 5", false, false},
       {"1e", false, false},
       {"1e+", false, false},
@@ -149,7 +151,7 @@ TEST(CellText, ReadsAsItLooksOnlyWhenWhollyANumber) {
       {"abc", false, false},
       {"inf", false, false},
       {"nan", false, false},
-      {"0x1A", false, false},        // hexadecimal reads as 26 in a real cell, 0 in a count
+      {"0x1A", false, false},  // hexadecimal reads as 26 in a real cell, 0 in a count
   };
   for (const PlainCase& c : cases) {
     EXPECT_EQ(input::reads_as_plain_integer(c.text), c.plain_integer) << '"' << c.text << '"';

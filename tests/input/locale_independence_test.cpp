@@ -56,8 +56,7 @@ class ScopedEnvironment {
 bool build_comma_locale(const ScratchDir& folder) {
   const std::string build = "localedef -c -i de_DE -f UTF-8 '" + folder.file("de_DE.UTF-8") + "' >/dev/null 2>&1";
   if (std::system(build.c_str()) == -1) return false;
-  const std::string probe =
-      "LOCPATH='" + folder.path() + "' LC_ALL=de_DE.UTF-8 locale decimal_point 2>/dev/null";
+  const std::string probe = "LOCPATH='" + folder.path() + "' LC_ALL=de_DE.UTF-8 locale decimal_point 2>/dev/null";
   std::FILE* output = popen(probe.c_str(), "r");
   if (output == nullptr) return false;
   char point[16] = {};
@@ -85,7 +84,8 @@ TEST(LocaleIndependence, ReportsAreTheSameUnderACommaDecimalLocale) {
       test_support::copy_file(golden + "/IN_FM2.txt", dir.file("IN_FM2.txt"));
     }
     ASSERT_EQ(test_support::run_lens_run(dir.path()), 0);
-    EXPECT_TRUE(test_support::read_file(dir.file("OUT_M.xls")) == test_support::read_file(golden + "/expected_OUT_M.xls"))
+    EXPECT_TRUE(test_support::read_file(dir.file("OUT_M.xls")) ==
+                test_support::read_file(golden + "/expected_OUT_M.xls"))
         << "the report differs from " << golden << "/expected_OUT_M.xls";
   }
 }

@@ -117,10 +117,10 @@ TEST_F(PrescriptionLoader, ReadsEveryMappedCellAndNothingElse) {
   EXPECT_EQ(model.X0[1], kOld);
   EXPECT_EQ(model.VARIDX[1], kOldInt);
   EXPECT_EQ(model.VARIDX[2], kOldInt);
-  const std::vector<std::string> written = {"JOB",  "NUMB", "NWAVE", "SCANMODE", "NSCAN", "SCANX", "SCANU", "DI1",
-                                            "DI2",  "NVAR", "KIND",  "CURV",     "D",     "SX",    "SY",    "TAG",
-                                            "LINK", "VARIDX", "NTAB", "WAVE",    "WGT",   "X0",    "Y0",    "U0",
-                                            "V0"};
+  const std::vector<std::string> written = {"JOB", "NUMB", "NWAVE", "SCANMODE", "NSCAN", "SCANX", "SCANU",
+                                            "DI1", "DI2",  "NVAR",  "KIND",     "CURV",  "D",     "SX",
+                                            "SY",  "TAG",  "LINK",  "VARIDX",   "NTAB",  "WAVE",  "WGT",
+                                            "X0",  "Y0",   "U0",    "V0"};
   EXPECT_EQ(changed_fields(before, model), written);
 }
 
@@ -137,12 +137,8 @@ struct CountCase {
 
 TEST_F(PrescriptionLoader, LimitsSurfaceAndWavelengthCountsFromAboveOnly) {
   const CountCase cases[] = {
-      {"150", "1", 100, 1, {"NUMB"}},
-      {"2", "25", 2, 20, {"NWAVE"}},
-      {"150", "25", 100, 20, {"NUMB", "NWAVE"}},
-      {"100", "20", 100, 20, {}},
-      {"0", "0", 0, 0, {}},
-      {"-1", "-5", -1, -5, {}},
+      {"150", "1", 100, 1, {"NUMB"}}, {"2", "25", 2, 20, {"NWAVE"}}, {"150", "25", 100, 20, {"NUMB", "NWAVE"}},
+      {"100", "20", 100, 20, {}},     {"0", "0", 0, 0, {}},          {"-1", "-5", -1, -5, {}},
   };
   for (const CountCase& c : cases) {
     SCOPED_TRACE(std::string("NUMB ") + c.numb + ", NWAVE " + c.nwave);
@@ -411,7 +407,8 @@ TEST_F(PrescriptionLoader, LinesPastTheLastRowReadChangeNothing) {
     c.save(sheet, dir_);
     input_test::fill_model_with_old_values();
     const input_test::Printed with_tail = capture_printed(c.load);
-    EXPECT_EQ(std::memcmp(&model, &expected, sizeof model), 0) << ::testing::PrintToString(changed_fields(expected, model));
+    EXPECT_EQ(std::memcmp(&model, &expected, sizeof model), 0)
+        << ::testing::PrintToString(changed_fields(expected, model));
     EXPECT_EQ(with_tail.error_lines, plain.error_lines);
   }
 }

@@ -253,7 +253,8 @@ TEST(LinearSolver, SystemsInRangeGiveTheBitsOfThePlainElimination) {
     ASSERT_FALSE(any_not_finite(expected)) << "system " << s;
     const std::vector<double> sol = solve(systems[s].a, systems[s].b);
     for (std::size_t i = 0; i < sol.size(); ++i) {
-      EXPECT_TRUE(same_bits(sol[i], expected[i])) << "system " << s << " SOL[" << i + 1 << "] " << sol[i] << " vs " << expected[i];
+      EXPECT_TRUE(same_bits(sol[i], expected[i]))
+          << "system " << s << " SOL[" << i + 1 << "] " << sol[i] << " vs " << expected[i];
     }
   }
 }

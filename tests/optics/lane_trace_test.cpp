@@ -21,11 +21,13 @@ using optics::SurfaceView;
 std::vector<optics_fixture::Row> every_kind_of_surface() {
   using optics_fixture::Row;
   return {
-      Row{0, 0, 0, 0, 5, 1},          Row{0, 0.02, 0.1, -0.05, 4, 1.52},  Row{0, -0.01, 0, 0, 3, 1},
-      Row{2, 0, 0.05, -0.02, 4, 1.6}, Row{0, 0, 0, 0, 20, 1},             Row{1, 0, 0, 0, 40, 1},
-      Row{0, 0.004, 0, 0.3, 25, 1},   Row{0, -0.01, 0, 0, 15, -1},        Row{0, 0, 0, 0, 6, -1.5},
-      Row{0, 0.03, 0, 0, 5, 1.5},     Row{0, 0, 0, 0, 5, -1},             Row{2, 0, -0.1, 0.04, 5, 1.5},
-      Row{1, 0, 0, 0, 30, 1},         Row{0, 0, 0, 0, 0, 1},
+      Row{0, 0, 0, 0, 5, 1},        Row{0, 0.02, 0.1, -0.05, 4, 1.52},
+      Row{0, -0.01, 0, 0, 3, 1},    Row{2, 0, 0.05, -0.02, 4, 1.6},
+      Row{0, 0, 0, 0, 20, 1},       Row{1, 0, 0, 0, 40, 1},
+      Row{0, 0.004, 0, 0.3, 25, 1}, Row{0, -0.01, 0, 0, 15, -1},
+      Row{0, 0, 0, 0, 6, -1.5},     Row{0, 0.03, 0, 0, 5, 1.5},
+      Row{0, 0, 0, 0, 5, -1},       Row{2, 0, -0.1, 0.04, 5, 1.5},
+      Row{1, 0, 0, 0, 30, 1},       Row{0, 0, 0, 0, 0, 1},
   };
 }
 
@@ -33,9 +35,7 @@ std::vector<optics_fixture::Row> every_kind_of_surface() {
 // whichever operand of an addition or product the compiler happens to put
 // first, which the source does not fix (and a build with other options may
 // pick otherwise); reports write every NaN alike, unsigned.
-bool same_value(double a, double b) {
-  return std::memcmp(&a, &b, sizeof a) == 0 || (std::isnan(a) && std::isnan(b));
-}
+bool same_value(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0 || (std::isnan(a) && std::isnan(b)); }
 
 void expect_same_record(const RayRecord& a, const RayRecord& b, int numb) {
   for (int k = 0; k < numb; ++k) {

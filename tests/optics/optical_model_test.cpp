@@ -41,8 +41,8 @@ TEST_P(VertexPositions, RunningSumOverTheFirstNumbEntriesOnly) {
 }
 
 INSTANTIATE_TEST_SUITE_P(SurfaceCounts, VertexPositions,
-                         ::testing::Values(VertexCase{3, 3}, VertexCase{1, 1}, VertexCase{0, 0},
-                                           VertexCase{-2, 0}, VertexCase{100, 100}));
+                         ::testing::Values(VertexCase{3, 3}, VertexCase{1, 1}, VertexCase{0, 0}, VertexCase{-2, 0},
+                                           VertexCase{100, 100}));
 
 TEST(VertexPositions, SumsInIncreasingOrder) {
   model = optics::OpticalModel{};

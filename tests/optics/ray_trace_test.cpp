@@ -100,7 +100,9 @@ struct SkewRay {
   double V;
 };
 
-const SkewRay kSkewRays[] = {{1.0, 0.5, 0.1, -0.05}, {-2.0, 1.5, -0.2, 0.15}, {0.3, -3.0, 0.05, 0.3},
+const SkewRay kSkewRays[] = {{1.0, 0.5, 0.1, -0.05},
+                             {-2.0, 1.5, -0.2, 0.15},
+                             {0.3, -3.0, 0.05, 0.3},
                              {4.0, 2.0, -0.35, -0.25}};
 
 TEST(SphereSurface, EqualIndicesLeaveTheDirection) {
@@ -296,8 +298,8 @@ TEST(TiltedPlane, AgreesWithVectorSnellOnSkewRays) {
     double n1;
     double n2;
   };
-  for (const Plane& p : {Plane{0.1, 0, 1, 1.5}, Plane{-0.2, 0.15, 1, 1.7}, Plane{0.05, -0.3, 1.6, 1.0},
-                         Plane{0.4, 0.4, 1.5, 1.45}}) {
+  for (const Plane& p :
+       {Plane{0.1, 0, 1, 1.5}, Plane{-0.2, 0.15, 1, 1.7}, Plane{0.05, -0.3, 1.6, 1.0}, Plane{0.4, 0.4, 1.5, 1.45}}) {
     for (const SkewRay& r : kSkewRays) {
       const double z0 = 9;
       load_system({sphere(0, z0, p.n1), Row{optics::kTiltedPlane, 0.5, p.sx, p.sy, 0, p.n2}});
@@ -440,8 +442,8 @@ std::vector<Row> mixed_system() {
 }
 
 TEST(Trace, AnyKindOtherThanOneAndTwoIsASphere) {
-  const std::vector<Row> base = {sphere(0, 10, 1), Row{0, 0.03, 0.2, -0.1, 3, 1.6},
-                                 Row{0, -0.01, 0, 0.15, 30, -1}, sphere(0, 0, 1)};
+  const std::vector<Row> base = {sphere(0, 10, 1), Row{0, 0.03, 0.2, -0.1, 3, 1.6}, Row{0, -0.01, 0, 0.15, 30, -1},
+                                 sphere(0, 0, 1)};
   load_system(base);
   set_start_ray(1, -0.5, 0.02, 0.03);
   optics::trace_ray();
@@ -630,8 +632,8 @@ INSTANTIATE_TEST_SUITE_P(
                     {1, 1, 0.05, 0.02},
                     1},
         FailureCase{"RayParallelToTiltedPlane",
-                    with_tail({sphere(0, 10, 1), Row{optics::kTiltedPlane, 0, -1 / std::tan(parallel_plane_angle()),
-                                                     0, 4, 1.5}}),
+                    with_tail({sphere(0, 10, 1),
+                               Row{optics::kTiltedPlane, 0, -1 / std::tan(parallel_plane_angle()), 0, 4, 1.5}}),
                     {1, 1, parallel_plane_angle(), 0},
                     1},
         FailureCase{"IdealLensBeyondItsFocalLength", with_tail({sphere(0, 20, 1), ideal_lens(10)}), {30, 1, 0, 0}, 1},

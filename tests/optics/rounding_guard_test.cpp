@@ -83,11 +83,12 @@ TEST_P(TwoMirrorTelescope, FieldRaysStillReachTheImage) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Telescopes, TwoMirrorTelescope,
-    ::testing::Values(Telescope{"F450Primary", -0.00111, 20, 0.00102, 300, 217},
-                      Telescope{"F200Primary", -0.0025, 100, 0.00750000001875, 150, 199.65}),
-    [](const ::testing::TestParamInfo<Telescope>& param_info) { return std::string(param_info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Telescopes, TwoMirrorTelescope,
+                         ::testing::Values(Telescope{"F450Primary", -0.00111, 20, 0.00102, 300, 217},
+                                           Telescope{"F200Primary", -0.0025, 100, 0.00750000001875, 150, 199.65}),
+                         [](const ::testing::TestParamInfo<Telescope>& param_info) {
+                           return std::string(param_info.param.name);
+                         });
 
 // The first telescope is chosen so that both mirrors meet |k.n| > 1 on the
 // axis: without the guard the arccosine would make the whole trace NaN.
@@ -139,8 +140,7 @@ TEST(RoundingGuard, RayThroughTheCentreOfCurvatureOfARefractingSphere) {
       optics::trace_ray();
       SCOPED_TRACE("c=" + std::to_string(c) + " h=" + std::to_string(h));
       const double d = incidence_dot(0);
-      const literal::RayAt expected =
-          literal::sphere(ray_at(0), c, 0, 0, z0, model.NCUR[0], model.NCUR[1]);
+      const literal::RayAt expected = literal::sphere(ray_at(0), c, 0, 0, z0, model.NCUR[0], model.NCUR[1]);
       ASSERT_TRUE(std::isfinite(model.ray.U[1]));
       ASSERT_EQ(model.ray.U[1], expected.U);
       ASSERT_EQ(model.ray.X[1], expected.X);

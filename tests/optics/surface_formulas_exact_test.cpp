@@ -44,7 +44,8 @@ std::vector<literal::RayAt> literal_trace(const literal::RayAt& start) {
     } else if (kind == 2) {
       rays.push_back(literal::tilted_plane(rays[i], model.SX[i + 1], model.SY[i + 1], model.ZV[i], N1, N2));
     } else {
-      rays.push_back(literal::sphere(rays[i], model.CURV[i + 1], model.SX[i + 1], model.SY[i + 1], model.ZV[i], N1, N2));
+      rays.push_back(
+          literal::sphere(rays[i], model.CURV[i + 1], model.SX[i + 1], model.SY[i + 1], model.ZV[i], N1, N2));
     }
   }
   return rays;
@@ -65,8 +66,8 @@ TEST_P(SurfaceFormulas, TraceAgreesToTheLastBit) {
   for (int r = 0; r < 32; ++r) {
     const double a = 0.4 + 0.7 * r;  // turns around the axis
     const double h = 0.3 + 0.1 * (r % 29);
-    starts.push_back(literal::RayAt{h * std::cos(a), h * std::sin(a), 0, 0.004 * (r % 17) - 0.03,
-                                    0.11 - 0.007 * (r % 31)});
+    starts.push_back(
+        literal::RayAt{h * std::cos(a), h * std::sin(a), 0, 0.004 * (r % 17) - 0.03, 0.11 - 0.007 * (r % 31)});
   }
   for (const literal::RayAt& start : starts) {
     load_system(GetParam().rows);

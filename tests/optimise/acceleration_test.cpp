@@ -62,7 +62,8 @@ void write_mixed_system(const ScratchDir& dir, int job) {
   settings.nline = 1;
   settings.dstep = 0.1;
   const double rays[5][4] = {{1, 0, 0, 0}, {0, 0, 0, 0}, {0, 2, 0.01, 0}, {-1.5, 1, 0, -0.01}, {0, 0, 0.02, 0.01}};
-  for (int r = 0; r < 5; ++r) settings.rays.push_back(SetRay{rays[r][0], rays[r][1], rays[r][2], rays[r][3], 0.001 * r, 0, 0, 0});
+  for (int r = 0; r < 5; ++r)
+    settings.rays.push_back(SetRay{rays[r][0], rays[r][1], rays[r][2], rays[r][3], 0.001 * r, 0, 0, 0});
   save_settings(dir, settings);
 }
 

@@ -17,8 +17,8 @@
 
 namespace {
 
-using optics::model;
 using numerics::linear_system;
+using optics::model;
 using optimise_test::same_bits;
 using reports::NumberFormat;
 
@@ -47,10 +47,11 @@ std::vector<double> sentinels(int count) {
   return m;
 }
 
-void expect_same_array(const std::vector<double>& actual, const std::vector<double>& expected, const std::string& what) {
+void expect_same_array(const std::vector<double>& actual, const std::vector<double>& expected,
+                       const std::string& what) {
   for (std::size_t j = 0; j < expected.size(); ++j) {
-    EXPECT_TRUE(same_bits(actual[j], expected[j])) << what << ": entry " << j << " is " << actual[j] << ", expected "
-                                                   << expected[j];
+    EXPECT_TRUE(same_bits(actual[j], expected[j]))
+        << what << ": entry " << j << " is " << actual[j] << ", expected " << expected[j];
   }
 }
 
@@ -73,16 +74,9 @@ std::string listed_values(const double* work, NumberFormat format) {
 class TenSurfaceVariables : public ::testing::Test {
  protected:
   void SetUp() override {
-    set_tags(10, {{"", 0},
-                  {"P", 3},
-                  {"V", 0},
-                  {"V", 0},
-                  {"M", 3},
-                  {"V", 0},
-                  {"Pick-up of 3", 3},
-                  {"V", 0},
-                  {"M", 7},
-                  {"P", 3}});
+    set_tags(
+        10,
+        {{"", 0}, {"P", 3}, {"V", 0}, {"V", 0}, {"M", 3}, {"V", 0}, {"Pick-up of 3", 3}, {"V", 0}, {"M", 7}, {"P", 3}});
     for (int j = 0; j < 10; ++j) work[j] = 0.001 * (j + 1);
     work[3] = 0.02;
   }
@@ -107,19 +101,24 @@ TEST_F(TenSurfaceVariables, ResolveAndPerturbSetExactlyTheirSurfaces) {
     std::vector<double> expected;
   };
   const std::vector<Case> cases = {
-      {"resolve", [&](double* m) { optimise::resolve_variables(m, work); },
-       {100, w, w2, w, -w, w5, w, w7, -w7, 109}},
-      {"perturb surface 3 by +DELTA", [&](double* m) { optimise::perturb_variable(m, work, 1, kDelta); },
+      {"resolve", [&](double* m) { optimise::resolve_variables(m, work); }, {100, w, w2, w, -w, w5, w, w7, -w7, 109}},
+      {"perturb surface 3 by +DELTA",
+       [&](double* m) { optimise::perturb_variable(m, work, 1, kDelta); },
        {100, w + kDelta, 102, w + kDelta, -(w + kDelta), 105, w + kDelta, 107, 108, 109}},
-      {"perturb surface 3 by -DELTA", [&](double* m) { optimise::perturb_variable(m, work, 1, -kDelta); },
+      {"perturb surface 3 by -DELTA",
+       [&](double* m) { optimise::perturb_variable(m, work, 1, -kDelta); },
        {100, w + -kDelta, 102, w + -kDelta, -(w + -kDelta), 105, w + -kDelta, 107, 108, 109}},
-      {"perturb surface 3 by 0", [&](double* m) { optimise::perturb_variable(m, work, 1, 0); },
+      {"perturb surface 3 by 0",
+       [&](double* m) { optimise::perturb_variable(m, work, 1, 0); },
        {100, w, 102, w, -w, 105, w, 107, 108, 109}},
-      {"perturb surface 2", [&](double* m) { optimise::perturb_variable(m, work, 0, -kDelta); },
+      {"perturb surface 2",
+       [&](double* m) { optimise::perturb_variable(m, work, 0, -kDelta); },
        {100, 101, w2 + -kDelta, 103, 104, 105, 106, 107, 108, 109}},
-      {"perturb surface 7", [&](double* m) { optimise::perturb_variable(m, work, 3, kDelta); },
+      {"perturb surface 7",
+       [&](double* m) { optimise::perturb_variable(m, work, 3, kDelta); },
        {100, 101, 102, 103, 104, 105, 106, w7 + kDelta, -(w7 + kDelta), 109}},
-      {"perturb a variable that does not exist", [&](double* m) { optimise::perturb_variable(m, work, 4, kDelta); },
+      {"perturb a variable that does not exist",
+       [&](double* m) { optimise::perturb_variable(m, work, 4, kDelta); },
        {100, 101, 102, 103, 104, 105, 106, 107, 108, 109}},
   };
   for (const Case& c : cases) {
@@ -203,10 +202,10 @@ TEST(DesignVariables, OnlyAnUppercaseFirstByteCounts) {
     double work[optics::kSurfaceCapacity] = {0, 0.25, 0.5, 0.75};
     std::vector<double> m = sentinels(4);
     optimise::resolve_variables(m.data(), work);
-    const double expected_m2 = c.role == optimise::TagRole::Variable ? 0.5
-                               : c.role == optimise::TagRole::PickUp ? 0.25
+    const double expected_m2 = c.role == optimise::TagRole::Variable        ? 0.5
+                               : c.role == optimise::TagRole::PickUp        ? 0.25
                                : c.role == optimise::TagRole::NegatedPickUp ? -0.25
-                                                                              : 102;
+                                                                            : 102;
     EXPECT_EQ(m[2], expected_m2);
     EXPECT_EQ(m[1], 0.25);
     EXPECT_EQ(model.NVAR, c.role == optimise::TagRole::Variable ? 2 : 1);
@@ -268,14 +267,7 @@ TEST(DesignVariables, VariableOnTheLastSurfaceIsCountedButNeverVisited) {
 }
 
 TEST(DesignVariables, LinkOutsideTheSystemIsFixedForAllFourOperations) {
-  set_tags(8, {{"", 0},
-               {"V", 0},
-               {"P", -1},
-               {"M", 8},
-               {"P", 100},
-               {"M", 1000000},
-               {"P", INT_MIN},
-               {"", 0}});
+  set_tags(8, {{"", 0}, {"V", 0}, {"P", -1}, {"M", 8}, {"P", 100}, {"M", 1000000}, {"P", INT_MIN}, {"", 0}});
   ASSERT_EQ(model.NVAR, 1);
   for (int j = 2; j <= 6; ++j) EXPECT_EQ(optimise::tag_role(j), optimise::TagRole::Fixed) << "surface " << j;
   double work[optics::kSurfaceCapacity] = {0.1, 0.2, 0.3, 0.4, 0.5, 0.6, 0.7, 0.8};

@@ -17,8 +17,8 @@
 
 namespace {
 
-using optics::model;
 using numerics::linear_system;
+using optics::model;
 using optimise_test::same_bits;
 using optimise_test::TestRay;
 
@@ -30,12 +30,8 @@ optimise_test::LensSystem singlet_pair() {
   lens.waves = {486.1, 656.3};
   lens.weights = {1, 0.5};
   lens.surfaces = {
-      {0, 0, 8, "", 0, {1, 1}},
-      {0, 0.025, 3, "V", 0, {1.52, 1.51}},
-      {0, -0.01, 1, "V", 0, {1, 1}},
-      {0, 0.5, 3, "P", 1, {1.6, 1.58}},
-      {0, 0.5, 80, "M", 2, {1, 1}},
-      {0, 0, 0, "", 0, {1, 1}},
+      {0, 0, 8, "", 0, {1, 1}},         {0, 0.025, 3, "V", 0, {1.52, 1.51}}, {0, -0.01, 1, "V", 0, {1, 1}},
+      {0, 0.5, 3, "P", 1, {1.6, 1.58}}, {0, 0.5, 80, "M", 2, {1, 1}},        {0, 0, 0, "", 0, {1, 1}},
   };
   return lens;
 }
@@ -137,7 +133,8 @@ StepResult plain_step(Target target, const double* work, int nvar) {
       }
       for (int t = 0; t < nvar; ++t) {
         for (int s = 0; s < nvar; ++s) {
-          out.A[t + 1][s + 1] += g * (((J[t][0] * J[s][0] + J[t][1] * J[s][1]) + J[t][2] * J[s][2]) + J[t][3] * J[s][3]);
+          out.A[t + 1][s + 1] += g *
+                                 (((J[t][0] * J[s][0] + J[t][1] * J[s][1]) + J[t][2] * J[s][2]) + J[t][3] * J[s][3]);
         }
         out.B[t + 1] -= g * (((J[t][0] * x + J[t][1] * y) + J[t][2] * u) + J[t][3] * v);
       }
@@ -215,9 +212,9 @@ struct Comparison {
   StepResult actual;
 };
 
-Comparison compare(Target target, const optimise_test::LensSystem& lens,
-                   const optimise_test::OptimiserSettings& settings, int nvar,
-                   const std::function<void()>& adjust = [] {}) {
+Comparison compare(
+    Target target, const optimise_test::LensSystem& lens, const optimise_test::OptimiserSettings& settings, int nvar,
+    const std::function<void()>& adjust = [] {}) {
   Comparison c;
   double work[optics::kSurfaceCapacity] = {};
   install(target, lens, settings);
@@ -364,8 +361,8 @@ TEST_P(GaussNewtonStep, ZeroWeightWavelengthEntersOnlyTheUnweightedSums) {
   expect_same_step(both.actual, both.expected, 2);
   EXPECT_EQ(both.actual.WSUM, 2);
   ASSERT_EQ(both.expected.x.size(), 4u);
-  EXPECT_TRUE(same_bits(both.actual.Xa, (((both.expected.x[0] + both.expected.x[1]) + both.expected.x[2]) +
-                                         both.expected.x[3]) / 2));
+  EXPECT_TRUE(same_bits(both.actual.Xa,
+                        (((both.expected.x[0] + both.expected.x[1]) + both.expected.x[2]) + both.expected.x[3]) / 2));
 
   // Dropping the weightless wavelength leaves A, B, the step and E as they were.
   optimise_test::LensSystem first_only = lens;
@@ -445,7 +442,7 @@ TEST_P(GaussNewtonStep, SameWorkGivesTheSameStepWhateverTheCurvaturesHeld) {
   for (int k = 0; k < model.NUMB; ++k) work[k] = model.CURV[k];
   work[1] = 0.028;  // a point away from the prescription
   work[2] = -0.004;
-  work[3] = 0.7;    // entries of pick-ups are never read
+  work[3] = 0.7;  // entries of pick-ups are never read
   const std::vector<double> work_before(work, work + optics::kSurfaceCapacity);
 
   model.CURV[1] = 0.3;

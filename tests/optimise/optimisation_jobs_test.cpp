@@ -19,7 +19,8 @@ namespace {
 using test_support::report_lines;
 using test_support::split_cells;
 
-std::vector<std::string> run_job(const optimise_test::LensSystem& lens, const optimise_test::OptimiserSettings& settings,
+std::vector<std::string> run_job(const optimise_test::LensSystem& lens,
+                                 const optimise_test::OptimiserSettings& settings,
                                  std::string* whole_report = nullptr) {
   test_support::ScratchDir dir;
   optimise_test::save_inputs(dir, lens, settings);
@@ -130,8 +131,8 @@ TEST(OptimisationJobs, VariableOnTheLastSurfaceHasALabelButNoValue) {
     const auto lines = run_job(lens, triplet_settings(2));
     ASSERT_EQ(lines.size(), 4u);
     const std::string prefix = job == 2 ? "1/R" : "D";
-    EXPECT_EQ(lines[1], "No\tE\tXa\tXs\tYa\tYs\t" + prefix + "(0)\t" + prefix + "(1)\t" + prefix + "(2)\t" + prefix +
-                            "(3)\t");
+    EXPECT_EQ(lines[1],
+              "No\tE\tXa\tXs\tYa\tYs\t" + prefix + "(0)\t" + prefix + "(1)\t" + prefix + "(2)\t" + prefix + "(3)\t");
     const auto first = split_cells(lines[2]);
     ASSERT_EQ(first.size(), 10u) << lines[2];
     EXPECT_EQ(first[9], "");
@@ -140,8 +141,7 @@ TEST(OptimisationJobs, VariableOnTheLastSurfaceHasALabelButNoValue) {
     // number and the second row shows it.
     const auto second = split_cells(lines[3]);
     ASSERT_EQ(second.size(), 10u) << lines[3];
-    EXPECT_EQ(std::vector<std::string>(second.begin() + 6, second.begin() + 9),
-              std::vector<std::string>(3, "NAN"));
+    EXPECT_EQ(std::vector<std::string>(second.begin() + 6, second.begin() + 9), std::vector<std::string>(3, "NAN"));
   }
 }
 
@@ -186,12 +186,8 @@ TEST(OptimisationJobs, DoubletOutOfFocusConvergesInAFewIterations) {
   lens.waves = {587.6};
   lens.weights = {1};
   lens.surfaces = {
-      {0, 0, 5, "", 0, {1}},
-      {0, 0.016, 4, "V front", 0, {1.5168}},
-      {0, -0.012, 0.5, "V", 0, {1}},
-      {0, -0.013, 2, "", 0, {1.6477}},
-      {0, -0.002, 95, "", 0, {1}},
-      {0, 0, 0, "", 0, {1}},
+      {0, 0, 5, "", 0, {1}},           {0, 0.016, 4, "V front", 0, {1.5168}}, {0, -0.012, 0.5, "V", 0, {1}},
+      {0, -0.013, 2, "", 0, {1.6477}}, {0, -0.002, 95, "", 0, {1}},           {0, 0, 0, "", 0, {1}},
   };
   optimise_test::OptimiserSettings settings;
   settings.niter = 6;

@@ -33,11 +33,11 @@ TEST(OneSpacingNewtonStep, LandsOnTheVertexOfAParabola) {
     double alpha, vertex, beta, d, s;
   };
   const Case cases[] = {
-      {2, 5.3, 0.1, 5, 0.05},        // vertex six steps away
-      {-0.7, 4.2, 3, 5, 0.1},        // a maximum is stationary too
-      {1e-3, 12, 0, 10, 0.5},        // shallow, far off
-      {50, 0.98, 1e-4, 1, 0.01},     // steep, close by
-      {1, 7, 0.25, 7, 0.2},          // already there
+      {2, 5.3, 0.1, 5, 0.05},     // vertex six steps away
+      {-0.7, 4.2, 3, 5, 0.1},     // a maximum is stationary too
+      {1e-3, 12, 0, 10, 0.5},     // shallow, far off
+      {50, 0.98, 1e-4, 1, 0.01},  // steep, close by
+      {1, 7, 0.25, 7, 0.2},       // already there
   };
   for (const Case& c : cases) {
     SCOPED_TRACE("vertex " + std::to_string(c.vertex));
@@ -77,10 +77,10 @@ void fill_grid(double G[5][5], double d1, double d2, double s, const double q[6]
 
 TEST(TwoSpacingNewtonStep, LandsOnTheStationaryPointOfAQuadratic) {
   const double cases[][6] = {
-      {5.3, 2.1, 1, 2, 0.5, 0.01},     // minimum
-      {4.0, 3.5, 1, -1, 0.3, 2},       // saddle
-      {10, -1, -0.2, -0.5, 0.1, 0},    // maximum
-      {0.95, 1.02, 40, 30, -25, 1e-3}, // steep, strongly coupled
+      {5.3, 2.1, 1, 2, 0.5, 0.01},      // minimum
+      {4.0, 3.5, 1, -1, 0.3, 2},        // saddle
+      {10, -1, -0.2, -0.5, 0.1, 0},     // maximum
+      {0.95, 1.02, 40, 30, -25, 1e-3},  // steep, strongly coupled
   };
   const double d1 = 5, d2 = 3, s = 0.1;
   for (const auto& q : cases) {
@@ -182,7 +182,9 @@ optimise_test::OptimiserSettings search_settings(int nline, int ninner = 2) {
   return settings;
 }
 
-std::vector<double> copy_of(const double* values) { return std::vector<double>(values, values + optics::kSurfaceCapacity); }
+std::vector<double> copy_of(const double* values) {
+  return std::vector<double>(values, values + optics::kSurfaceCapacity);
+}
 
 TEST(SpacingMerit, RunsTheInnerStepsFromTheCurvaturesAtTheTrialSpacings) {
   optimise_test::reset_engine_state();

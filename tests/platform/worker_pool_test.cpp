@@ -44,10 +44,10 @@ TEST(WorkerPool, AddsAWorkerOnlyForWorkThatOutweighsWakingIt) {
   const long long wake = platform::kWakeCostSurfaces;
   EXPECT_EQ(platform::workers_worth_waking(1, 1000 * wake), 1);  // one task: the calling thread
   EXPECT_EQ(platform::workers_worth_waking(100, 0), 1);
-  EXPECT_EQ(platform::workers_worth_waking(10, wake / 20), 1);     // half a wake-up of work in all
-  EXPECT_EQ(platform::workers_worth_waking(10, wake / 2), 5);      // five wake-ups of work
-  EXPECT_EQ(platform::workers_worth_waking(4, 100 * wake), 4);     // no more workers than tasks
-  EXPECT_EQ(platform::workers_worth_waking(1000, 100 * wake), 8);  // no more than the threads allowed
+  EXPECT_EQ(platform::workers_worth_waking(10, wake / 20), 1);         // half a wake-up of work in all
+  EXPECT_EQ(platform::workers_worth_waking(10, wake / 2), 5);          // five wake-ups of work
+  EXPECT_EQ(platform::workers_worth_waking(4, 100 * wake), 4);         // no more workers than tasks
+  EXPECT_EQ(platform::workers_worth_waking(1000, 100 * wake), 8);      // no more than the threads allowed
   EXPECT_EQ(platform::workers_worth_waking(1LL << 40, 1LL << 40), 8);  // no overflow
   platform::worker_threads = 1;
   EXPECT_EQ(platform::workers_worth_waking(1000, 100 * wake), 1);

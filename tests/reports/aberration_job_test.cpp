@@ -100,8 +100,9 @@ Fan expected_fan(bool x_fan, int w, int nscan) {
     }
     const double ab = (path - chief_path) * 1000000.0 / model.WAVE[w];
     const optics::RayRecord& r = model.ray;
-    fan.rows.push_back(x_fan ? join_cells({cell("%E", r.U[0]), cell("%E", r.X[image]), cell("%E", r.U[image]), cell("%E", ab)})
-                             : join_cells({cell("%E", r.V[0]), cell("%E", r.Y[image]), cell("%E", r.V[image]), cell("%E", ab)}));
+    fan.rows.push_back(
+        x_fan ? join_cells({cell("%E", r.U[0]), cell("%E", r.X[image]), cell("%E", r.U[image]), cell("%E", ab)})
+              : join_cells({cell("%E", r.V[0]), cell("%E", r.Y[image]), cell("%E", r.V[image]), cell("%E", ab)}));
     fan.ab.push_back(ab);
   }
   return fan;
@@ -112,7 +113,8 @@ Lines expected_coefficients(const std::vector<double>& ab, int nscan) {
   for (std::size_t k = 0; k < ab.size(); ++k) model.ABV[k] = ab[k];
   reports::fit_fan_polynomial(nscan);
   Lines lines;
-  for (int m = 0; m <= 6; ++m) lines.push_back(std::to_string(m) + kOrder + "\t" + cell("%E", numerics::linear_system.SOL[m + 1]));
+  for (int m = 0; m <= 6; ++m)
+    lines.push_back(std::to_string(m) + kOrder + "\t" + cell("%E", numerics::linear_system.SOL[m + 1]));
   return lines;
 }
 
@@ -181,7 +183,8 @@ TEST(AberrationJob, LineStructurePerWavelength) {
         EXPECT_EQ(cells[0], std::to_string(m) + kOrder);
       }
     }
-    for (std::size_t at : {block.x_coefficient(7), block.x_coefficient(8), block.y_coefficient(7), block.y_coefficient(8)}) {
+    for (std::size_t at :
+         {block.x_coefficient(7), block.x_coefficient(8), block.y_coefficient(7), block.y_coefficient(8)}) {
       EXPECT_EQ(lines[at], "");
     }
   }

@@ -10,8 +10,8 @@
 
 namespace {
 
-using optics::model;
 using numerics::linear_system;
+using optics::model;
 
 // Fills ABV with value(t) at t = i / nscan and fits it.
 void fit(int nscan, const std::function<double(double)>& value) {
@@ -31,7 +31,8 @@ TEST(FanFit, ConstantFan) {
       fit(nscan, [v](double) { return v; });
       EXPECT_EQ(linear_system.NEQ, 7);
       EXPECT_NEAR(coefficient(0), v, 1e-9 * std::fabs(v)) << "NSCAN " << nscan;
-      for (int m = 1; m <= 6; ++m) EXPECT_NEAR(coefficient(m), 0, 1e-8 * std::fabs(v)) << "NSCAN " << nscan << " t^" << m;
+      for (int m = 1; m <= 6; ++m)
+        EXPECT_NEAR(coefficient(m), 0, 1e-8 * std::fabs(v)) << "NSCAN " << nscan << " t^" << m;
     }
   }
 }
@@ -49,7 +50,9 @@ TEST(FanFit, ExactPolynomialOfDegreeSixIsReproduced) {
 }
 
 TEST(FanFit, OddFanHasNoEvenCoefficients) {
-  const auto odd = [](double t) { return 3.0 * t - 4.0 * std::pow(t, 3) + 0.5 * std::pow(t, 5) + 0.2 * std::sin(2 * t); };
+  const auto odd = [](double t) {
+    return 3.0 * t - 4.0 * std::pow(t, 3) + 0.5 * std::pow(t, 5) + 0.2 * std::sin(2 * t);
+  };
   for (int nscan : {3, 7, 50}) {
     fit(nscan, odd);
     for (int m : {0, 2, 4, 6}) EXPECT_NEAR(coefficient(m), 0, 1e-10) << "NSCAN " << nscan << " t^" << m;

@@ -15,7 +15,8 @@ std::vector<std::string> single_cases() {
   std::vector<std::string> names;
   if (!fs::exists(LENS_GOLDEN_DIR)) return names;
   for (const auto& entry : fs::directory_iterator(LENS_GOLDEN_DIR)) {
-    if (entry.is_directory() && fs::exists(entry.path() / "IN_FM.txt")) names.push_back(entry.path().filename().string());
+    if (entry.is_directory() && fs::exists(entry.path() / "IN_FM.txt"))
+      names.push_back(entry.path().filename().string());
   }
   std::sort(names.begin(), names.end());
   return names;

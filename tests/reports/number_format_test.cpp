@@ -151,7 +151,9 @@ namespace {
 // not finite.
 std::string reference_text(NumberFormat format, double value) {
   if (std::isnan(value)) {
-    const char* nan = format == NumberFormat::FixedWidth10 ? "       nan" : format == NumberFormat::Fixed ? "nan" : "NAN";
+    const char* nan = format == NumberFormat::FixedWidth10 ? "       nan"
+                      : format == NumberFormat::Fixed      ? "nan"
+                                                           : "NAN";
     return nan;
   }
   char piece[512];

@@ -116,8 +116,7 @@ TEST(PathLengths, TracedFlatMirror) {
   ASSERT_EQ(model.ray.Z[1], model.ZV[0]);
   reports::compute_path_lengths();
   EXPECT_EQ(model.OPL[0], (model.ZV[0] - model.ray.Z[0]) * 1.0 * slope_factor(0.05, 0.02));
-  EXPECT_EQ(model.OPL[1], (model.ray.Z[2] - model.ray.Z[1]) * 1.0 *
-                              slope_factor(model.ray.U[1], model.ray.V[1]));
+  EXPECT_EQ(model.OPL[1], (model.ray.Z[2] - model.ray.Z[1]) * 1.0 * slope_factor(model.ray.U[1], model.ray.V[1]));
   EXPECT_GT(model.OPL[1], 5.0);
 }
 

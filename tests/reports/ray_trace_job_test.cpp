@@ -24,8 +24,8 @@ using Pair = std::pair<int, int>;
 
 std::string spot_heading(int w, long long count) {
   return std::string("\x94\x67\x92\xB7") + std::to_string(w) +
-         "\x81\x69\x83\x58\x83\x7C\x83\x62\x83\x67\x83\x5F\x83\x43\x83\x41\x83\x4F\x83\x89\x83\x80\x81\x6A" +
-         "\t\t\t" + std::to_string(count);
+         "\x81\x69\x83\x58\x83\x7C\x83\x62\x83\x67\x83\x5F\x83\x43\x83\x41\x83\x4F\x83\x89\x83\x80\x81\x6A" + "\t\t\t" +
+         std::to_string(count);
 }
 
 std::string central_heading(int w) {
@@ -204,7 +204,7 @@ TEST(RayTraceJob, ReportLayoutOfTwoWavelengths) {
   EXPECT_EQ(lines.size(), 2u * (1 + 4 * (1 + m.NUMB) + 3 + 13 + 3));
   EXPECT_EQ(split_cells(lines[2])[1], "0.500000");  // row 0 prints CURV[0]
   EXPECT_EQ(split_cells(lines[2])[2], "0.000000");  // Z[0]
-  EXPECT_NE(lines[5], lines[40 + 5]);  // the image row: the wavelengths trace differently
+  EXPECT_NE(lines[5], lines[40 + 5]);               // the image row: the wavelengths trace differently
 }
 
 TEST(RayTraceJob, NegativeHalfCountGivesCountZeroAndNoRows) {
@@ -345,13 +345,19 @@ TEST(RayTraceJob, AMissedSurfacePrintsNanInFullRows) {
 // The disc count, against independent exact values (a brute-force count
 // for small n, and the lattice-point counts of the circle for large n).
 TEST(SpotCount, MatchesTheLatticePointsOfTheDisc) {
-  for (int n = 0; n <= 60; ++n) EXPECT_EQ(reports::count_spot_rays(n), static_cast<unsigned long long>(disc(n).size())) << n;
+  for (int n = 0; n <= 60; ++n)
+    EXPECT_EQ(reports::count_spot_rays(n), static_cast<unsigned long long>(disc(n).size())) << n;
   const std::pair<int, unsigned long long> known[] = {
-      {-1, 0},           {-5, 0},           {INT_MIN, 0},
-      {10, 317},         {100, 31417},      {1000, 3141549},
+      {-1, 0},
+      {-5, 0},
+      {INT_MIN, 0},
+      {10, 317},
+      {100, 31417},
+      {1000, 3141549},
       {46340, 6746241589ULL},  // n*n still fits 32 bits
       {46341, 6746532597ULL},  // n*n no longer does
-      {65536, 13493036169ULL}, {1000000, 3141592649625ULL},
+      {65536, 13493036169ULL},
+      {1000000, 3141592649625ULL},
   };
   for (const auto& k : known) EXPECT_EQ(reports::count_spot_rays(k.first), k.second) << k.first;
 }

@@ -328,7 +328,10 @@ TEST(ReportFile, ASecondRunLeavesOnlyItsOwnReport) {
   prescription_sheet(4, singlet(), {587.6}, Scan{1, 3, 2.0, 0.0}).save(shared.file("IN_FM.txt"));
   ASSERT_EQ(run_lens_run(shared.path()), 0);
   const std::string third = read_file(shared.file("OUT_M.xls"));
-  EXPECT_EQ(third.rfind("\x94\x67\x92\xB7" "5.876000E+02(nm)\r\n", 0), 0u);
+  EXPECT_EQ(third.rfind("\x94\x67\x92\xB7"
+                        "5.876000E+02(nm)\r\n",
+                        0),
+            0u);
   EXPECT_EQ(third.find("\x81\x69"), std::string::npos);  // none of job 1's headings
 }
 

@@ -67,10 +67,7 @@ inline void set_scan(int mode, int nscan, double scanx, double scanu) {
 
 // A biconvex singlet in air with an image plane: surfaces 0 (start), 1, 2, 3.
 inline std::vector<Surface> singlet() {
-  return {{kSphere, 0, 20, 1.0},
-          {kSphere, 0.02, 5, 1.5168},
-          {kSphere, -0.01, 95, 1.0},
-          {kSphere, 0, 0, 1.0}};
+  return {{kSphere, 0, 20, 1.0}, {kSphere, 0.02, 5, 1.5168}, {kSphere, -0.01, 95, 1.0}, {kSphere, 0, 0, 1.0}};
 }
 
 struct JobRun {
@@ -92,7 +89,8 @@ JobRun run_job(void (*job)(), Prepare prepare) {
   run.errors = ::testing::internal::GetCapturedStderr();
   run.report_exists = test_support::file_exists(dir.file("OUT_M.xls"));
   // Only a plain file is read back (not a folder, nor a device behind a link).
-  if (std::filesystem::is_regular_file(dir.file("OUT_M.xls"))) run.report = test_support::read_file(dir.file("OUT_M.xls"));
+  if (std::filesystem::is_regular_file(dir.file("OUT_M.xls")))
+    run.report = test_support::read_file(dir.file("OUT_M.xls"));
   return run;
 }
 

@@ -20,8 +20,7 @@ namespace test_support {
 
 #ifdef _WIN32
 
-EngineProcess::EngineProcess(const std::string& dir, bool folder_argument)
-    : dir_(dir), stderr_path_(dir + ".stderr") {
+EngineProcess::EngineProcess(const std::string& dir, bool folder_argument) : dir_(dir), stderr_path_(dir + ".stderr") {
   const std::string program = LENS_ENGINE_PATH;
   std::string command = windows::quote_argument(program);
   if (folder_argument) command += " " + windows::quote_argument(dir);
@@ -69,8 +68,7 @@ bool EngineProcess::running() {
 
 #else
 
-EngineProcess::EngineProcess(const std::string& dir, bool folder_argument)
-    : dir_(dir), stderr_path_(dir + ".stderr") {
+EngineProcess::EngineProcess(const std::string& dir, bool folder_argument) : dir_(dir), stderr_path_(dir + ".stderr") {
   const std::string start_folder = folder_argument ? dir + "/.." : dir;
   pid_ = fork();
   if (pid_ < 0) throw std::runtime_error("fork failed");

@@ -13,7 +13,7 @@ class EngineProcess {
   // Starts the engine in `dir`; with `folder_argument` it is started in the
   // parent folder instead and given `dir` as its argument.
   explicit EngineProcess(const std::string& dir, bool folder_argument = false);
-  ~EngineProcess();                                // kills it if still running
+  ~EngineProcess();  // kills it if still running
   EngineProcess(const EngineProcess&) = delete;
   EngineProcess& operator=(const EngineProcess&) = delete;
 

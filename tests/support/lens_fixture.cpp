@@ -73,7 +73,8 @@ Sheet prescription_sheet(const Lens& lens) {
   sheet.set(2, 6, lens.u0).set(2, 7, lens.v0).set(2, 8, lens.x0).set(2, 9, lens.y0);
   sheet.set(1, 12, std::to_string(lens.surfaces.size())).set(1, 13, std::to_string(lens.waves.size()));
   sheet.set(3, 13, std::to_string(lens.di1)).set(4, 13, std::to_string(lens.di2));
-  for (int w = 0; w < count(lens.waves.size()); ++w) sheet.set(8 + w, 15, lens.waves[w]).set(8 + w, 16, lens.weights[w]);
+  for (int w = 0; w < count(lens.waves.size()); ++w)
+    sheet.set(8 + w, 15, lens.waves[w]).set(8 + w, 16, lens.weights[w]);
   for (int k = 0; k < count(lens.surfaces.size()); ++k) {
     const LensSurface& s = lens.surfaces[k];
     const int row = 17 + k;
@@ -100,7 +101,9 @@ Sheet settings_sheet(const Settings& settings) {
   return sheet;
 }
 
-void save_prescription(const ScratchDir& dir, const Lens& lens) { prescription_sheet(lens).save(dir.file("IN_FM.txt")); }
+void save_prescription(const ScratchDir& dir, const Lens& lens) {
+  prescription_sheet(lens).save(dir.file("IN_FM.txt"));
+}
 
 void save_settings(const ScratchDir& dir, const Settings& settings) {
   settings_sheet(settings).save(dir.file("IN_FM2.txt"));

@@ -32,9 +32,12 @@ struct SpeedPath {
 
 // The reference path first, then each saving alone, then all of them.
 inline const SpeedPath kSpeedPaths[] = {
-    {"Plain", false, false, false, 1},          {"PrefixReuse", true, false, false, 1},
-    {"Lanes", false, true, false, 1},           {"SkippedDerivatives", false, false, true, 1},
-    {"Threads", false, false, false, 3},        {"Everything", true, true, true, 5},
+    {"Plain", false, false, false, 1},
+    {"PrefixReuse", true, false, false, 1},
+    {"Lanes", false, true, false, 1},
+    {"SkippedDerivatives", false, false, true, 1},
+    {"Threads", false, false, false, 3},
+    {"Everything", true, true, true, 5},
     {"EverythingOneThread", true, true, true, 1},
 };
 

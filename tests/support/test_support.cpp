@@ -170,7 +170,8 @@ int run_lens_run(const std::string& dir, const std::string& extra_arguments) {
   const std::string command_line = windows::quote_argument(program) + " " + extra_arguments + " " +
                                    windows::quote_argument(dir);
   std::fflush(stdout);
-  HANDLE process = windows::start_process(program, command_line, nullptr, windows::inherit_standard(STD_INPUT_HANDLE, false),
+  HANDLE process = windows::start_process(program, command_line, nullptr,
+                                          windows::inherit_standard(STD_INPUT_HANDLE, false),
                                           windows::inherit_standard(STD_OUTPUT_HANDLE, true),
                                           windows::open_inheritable(nullptr, true));
   if (process == nullptr) return -1;
@@ -179,7 +180,8 @@ int run_lens_run(const std::string& dir, const std::string& extra_arguments) {
   CloseHandle(process);
   return status;
 #else
-  const std::string command = std::string("\"") + LENS_RUN_PATH + "\" " + extra_arguments + " \"" + dir + "\" 2>/dev/null";
+  const std::string command = std::string("\"") + LENS_RUN_PATH + "\" " + extra_arguments + " \"" + dir +
+                              "\" 2>/dev/null";
   const int status = std::system(command.c_str());
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 #endif

@@ -63,8 +63,8 @@ inline std::string quote_argument(const std::string& argument) {
 // Starts `program` with the command line `command_line` (which names the
 // program first) in `directory` (null: this process's), with the given
 // standard handles, which it closes. Returns the process handle, or null.
-inline HANDLE start_process(const std::string& program, std::string command_line, const char* directory,
-                            HANDLE input, HANDLE output, HANDLE error) {
+inline HANDLE start_process(const std::string& program, std::string command_line, const char* directory, HANDLE input,
+                            HANDLE output, HANDLE error) {
   STARTUPINFOA startup{};
   startup.cb = sizeof startup;
   startup.dwFlags = STARTF_USESTDHANDLES;
@@ -72,8 +72,8 @@ inline HANDLE start_process(const std::string& program, std::string command_line
   startup.hStdOutput = output;
   startup.hStdError = error;
   PROCESS_INFORMATION started{};
-  const BOOL ok = CreateProcessA(program.c_str(), command_line.data(), nullptr, nullptr, TRUE, 0, nullptr,
-                                 directory, &startup, &started);
+  const BOOL ok = CreateProcessA(program.c_str(), command_line.data(), nullptr, nullptr, TRUE, 0, nullptr, directory,
+                                 &startup, &started);
   for (HANDLE h : {input, output, error}) {
     if (h != nullptr && h != INVALID_HANDLE_VALUE) CloseHandle(h);
   }

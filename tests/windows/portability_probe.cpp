@@ -366,8 +366,8 @@ void format_section(Output& out, const std::vector<double>& values, Random& rand
   using reports::NumberFormat;
   for (const double value : values) {
     std::string line = "format " + hex(bits_of(value));
-    for (NumberFormat format : {NumberFormat::Fixed, NumberFormat::FixedWidth10, NumberFormat::Exponent,
-                                NumberFormat::General}) {
+    for (NumberFormat format :
+         {NumberFormat::Fixed, NumberFormat::FixedWidth10, NumberFormat::Exponent, NumberFormat::General}) {
       std::string piece;
       reports::append_number(piece, format, value);
       line += " |" + piece;
@@ -437,7 +437,9 @@ int main(int argc, char** argv) {
     }
   }
   if (output_path == nullptr) {
-    std::fprintf(stderr, "usage: portability_probe [--math-inputs N] [--math-block N] [--math-only] [--sse2] OUTPUT [SHEET...]\n");
+    std::fprintf(
+        stderr,
+        "usage: portability_probe [--math-inputs N] [--math-block N] [--math-only] [--sse2] OUTPUT [SHEET...]\n");
     return 2;
   }
   std::FILE* file = std::fopen(output_path, "wb");

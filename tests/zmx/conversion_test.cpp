@@ -278,8 +278,8 @@ TEST(Conversion, NothingIsLeftBesideTheSheet) {
   // Windows too, where a plain rename refuses a target that exists).
   const std::string lens_file = lens.scratch.file("lens.zmx");
   test_support::write_file(lens_file, replaced(singlet_text(), "CURV 0.02", "CURV 0.03"));
-  const zmx_test::ToolRun again =
-      zmx_test::run_import(lens.scratch, "\"" + lens_file + "\" \"" + lens.scratch.path() + "\"");
+  const zmx_test::ToolRun again = zmx_test::run_import(lens.scratch,
+                                                       "\"" + lens_file + "\" \"" + lens.scratch.path() + "\"");
   ASSERT_EQ(again.status, 0) << again.err;
   zmx_test::load_prescription_from(lens.scratch.path());
   EXPECT_EQ(model.CURV[1], 0.03);

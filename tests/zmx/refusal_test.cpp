@@ -193,7 +193,8 @@ TEST(Refusal, AFifoAsTheLensFileIsRefusedWithoutBlocking) {
   ASSERT_EQ(mkfifo(lens.c_str(), 0644), 0);
   const zmx_test::ToolRun run = zmx_test::run_import(scratch, "\"" + lens + "\"");
   EXPECT_EQ(run.status, 2);
-  EXPECT_NE(run.err.find("lens-import: cannot open \"" + lens + "\": not a regular file\n"), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find("lens-import: cannot open \"" + lens + "\": not a regular file\n"), std::string::npos)
+      << run.err;
   const zmx_test::ToolRun device = zmx_test::run_import(scratch, "/dev/zero");
   EXPECT_EQ(device.status, 2);
   EXPECT_NE(device.err.find("lens-import: cannot open \"/dev/zero\": not a regular file\n"), std::string::npos)
