@@ -114,6 +114,14 @@ int NumberReader::integer(int column, int row) {
   return value;
 }
 
+int NumberReader::limited_count(int column, int row, const char* name, int limit, const char* what_is_read) {
+  const int value = integer(column, row);
+  if (value <= limit) return value;
+  platform::report_problem("%s %d in \"%s\" is above %d; %d %s are read", name, value, file_name_, limit, limit,
+                           what_is_read);
+  return limit;
+}
+
 double NumberReader::real(int column, int row) {
   const double value = grid_.real(column, row);
   if (!reads_as_plain_real(grid_.cell(column, row))) {

@@ -24,6 +24,10 @@ class NumberReader {
   NumberReader(const CellGrid& grid, const char* file_name) : grid_(grid), file_name_(file_name) {}
 
   int integer(int column, int row);
+  // A count with an upper limit: above `limit` it is corrected to `limit`,
+  // with one line naming the count and what is then read, e.g.
+  //   NUMB 150 in "IN_FM.txt" is above 100; 100 surfaces are read
+  int limited_count(int column, int row, const char* name, int limit, const char* what_is_read);
   double real(int column, int row);
   // The line for the cells beyond the first kShownCells, when there are any.
   void finish();

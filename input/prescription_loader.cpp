@@ -5,7 +5,6 @@
 #include "input/cell_grid.h"
 #include "input/number_reader.h"
 #include "optics/optical_model.h"
-#include "platform/diagnostics.h"
 
 namespace input {
 
@@ -54,18 +53,8 @@ void load_prescription() {
   model.X0[0] = cells.real(2, 8);
   model.Y0[0] = cells.real(2, 9);
 
-  model.NUMB = cells.integer(1, 12);
-  if (model.NUMB > optics::kMaxSurfaces) {
-    platform::report_problem("NUMB %d in \"%s\" is above %d; %d surfaces are read", model.NUMB, kPrescriptionFile,
-                             optics::kMaxSurfaces, optics::kMaxSurfaces);
-    model.NUMB = optics::kMaxSurfaces;
-  }
-  model.NWAVE = cells.integer(1, 13);
-  if (model.NWAVE > optics::kMaxWavelengths) {
-    platform::report_problem("NWAVE %d in \"%s\" is above %d; %d wavelengths are read", model.NWAVE, kPrescriptionFile,
-                             optics::kMaxWavelengths, optics::kMaxWavelengths);
-    model.NWAVE = optics::kMaxWavelengths;
-  }
+  model.NUMB = cells.limited_count(1, 12, "NUMB", optics::kMaxSurfaces, "surfaces");
+  model.NWAVE = cells.limited_count(1, 13, "NWAVE", optics::kMaxWavelengths, "wavelengths");
   model.DI1 = cells.integer(3, 13);
   model.DI2 = cells.integer(4, 13);
 

@@ -3,7 +3,6 @@
 #include "input/cell_grid.h"
 #include "input/number_reader.h"
 #include "optics/optical_model.h"
-#include "platform/diagnostics.h"
 
 namespace input {
 
@@ -26,12 +25,7 @@ void load_settings() {
 
   model.NITER = cells.integer(2, 2);
   model.DELTA = cells.real(2, 3);
-  model.NRAY = cells.integer(2, 4);
-  if (model.NRAY > optics::kMaxRays) {
-    platform::report_problem("NRAY %d in \"%s\" is above %d; %d rays are read", model.NRAY, kSettingsFile,
-                             optics::kMaxRays, optics::kMaxRays);
-    model.NRAY = optics::kMaxRays;
-  }
+  model.NRAY = cells.limited_count(2, 4, "NRAY", optics::kMaxRays, "rays");
   model.WPOS = cells.real(2, 5);
   model.WANG = cells.real(2, 6);
   model.NINNER = cells.integer(2, 7);
