@@ -191,14 +191,18 @@ bool remove_file(const char* name) { return ::unlink(name) == 0 || errno == ENOE
 
 #endif
 
-bool write_single_byte(const char* name, unsigned char byte, const char** reason) {
+bool write_whole_file(const char* name, const char* data, std::size_t size, const char** reason) {
   ReplacingFile file;
-  const char data = static_cast<char>(byte);
-  if (!file.open(name) || !file.write(&data, 1) || !file.commit()) {
+  if (!file.open(name) || !file.write(data, size) || !file.commit()) {
     set_reason(reason, file.reason());
     return false;
   }
   return true;
+}
+
+bool write_single_byte(const char* name, unsigned char byte, const char** reason) {
+  const char data = static_cast<char>(byte);
+  return write_whole_file(name, &data, 1, reason);
 }
 
 std::size_t read_bytes(std::FILE* file, unsigned char* buffer, std::size_t capacity, bool& failed) {

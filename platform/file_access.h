@@ -50,8 +50,12 @@ enum class FirstByte { Value, Empty, Unreadable };
 FirstByte read_first_byte(const char* name, unsigned char& byte, FileStamp* stamp = nullptr,
                           const char** reason = nullptr);
 
-// Replaces `name` with a file holding the single byte `byte`, by rename.
-// Returns false, with `name` as it was, if that could not be done.
+// Replaces `name` with a file holding exactly `size` bytes of `data`, by
+// rename (replacing_file.h). Returns false, with `name` as it was, if that
+// could not be done.
+bool write_whole_file(const char* name, const char* data, std::size_t size, const char** reason = nullptr);
+
+// The same for a file holding the single byte `byte`.
 bool write_single_byte(const char* name, unsigned char byte, const char** reason = nullptr);
 
 // A regular file opened for reading bytes; null when it could not be opened

@@ -1,13 +1,11 @@
 #include "zmx/prescription_sheet.h"
 
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
+#include <algorithm>
 #include <vector>
 
 #include "paraxial/number_text.h"
 #include "paraxial/prescription_notes.h"
-#include "platform/replacing_file.h"
+#include "platform/file_access.h"
 
 namespace zmx {
 
@@ -106,9 +104,9 @@ std::string prescription_sheet(const Prescription& p, const std::string& source_
 }
 
 bool write_file_atomically(const std::string& path, const std::string& bytes, std::string& problem) {
-  platform::ReplacingFile file;
-  if (file.open(path.c_str()) && file.write(bytes.data(), bytes.size()) && file.commit()) return true;
-  problem = "cannot write \"" + path + "\": " + file.reason();
+  const char* reason = "";
+  if (platform::write_whole_file(path.c_str(), bytes.data(), bytes.size(), &reason)) return true;
+  problem = "cannot write \"" + path + "\": " + reason;
   return false;
 }
 
