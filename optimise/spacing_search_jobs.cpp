@@ -40,22 +40,12 @@ void fill_trial_spacings(double* T) {
 
 }  // namespace
 
-void evaluate_spacing_merit(double* WORK, const double* T) {
+void evaluate_spacing_merit(double* WORK, const double* T, LastInnerStep last) {
   optics::accumulate_vertex_positions(T, model.ZV, model.NUMB);
   for (int k = 0; k < model.NUMB; ++k) WORK[k] = model.CURV[k];
   for (int i = 0; i < model.NINNER; ++i) {
     if (platform::job_stop_requested()) return;  // the report is then dropped
-    gauss_newton_curvature_step(WORK);
-    apply_step(WORK);
-  }
-}
-
-void evaluate_spacing_merit_only(double* WORK, const double* T) {
-  optics::accumulate_vertex_positions(T, model.ZV, model.NUMB);
-  for (int k = 0; k < model.NUMB; ++k) WORK[k] = model.CURV[k];
-  for (int i = 0; i < model.NINNER; ++i) {
-    if (platform::job_stop_requested()) return;  // the report is then dropped
-    if (i + 1 == model.NINNER) {
+    if (last == LastInnerStep::MeritOnly && i + 1 == model.NINNER) {
       gauss_newton_curvature_merit(WORK);
     } else {
       gauss_newton_curvature_step(WORK);
@@ -97,11 +87,7 @@ void run_one_spacing_search_job() {
     for (int j = 0; j < 5; ++j) {
       T[di1] = (j - 2) * s + model.D[di1];
       // Only the last sample's WORK reaches the report.
-      if (j == 4) {
-        evaluate_spacing_merit(WORK, T);
-      } else {
-        evaluate_spacing_merit_only(WORK, T);
-      }
+      evaluate_spacing_merit(WORK, T, j == 4 ? LastInnerStep::Applied : LastInnerStep::MeritOnly);
       E[j] = model.E;
     }
     one_spacing_newton_step(E, h, model.D[di1]);
@@ -131,11 +117,8 @@ void run_two_spacing_search_job() {
       T[di1] = (a - 2) * s + model.D[di1];
       for (int b = 0; b < 5; ++b) {
         T[di2] = (b - 2) * s + model.D[di2];
-        if (a == 4 && b == 4) {
-          evaluate_spacing_merit(WORK, T);
-        } else {
-          evaluate_spacing_merit_only(WORK, T);
-        }
+        const bool last_sample = a == 4 && b == 4;  // only its WORK reaches the report
+        evaluate_spacing_merit(WORK, T, last_sample ? LastInnerStep::Applied : LastInnerStep::MeritOnly);
         G[a][b] = model.E;
       }
     }

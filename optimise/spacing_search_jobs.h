@@ -7,17 +7,20 @@
 
 namespace optimise {
 
+// What the last inner step of a merit evaluation leaves in WORK.
+enum class LastInnerStep {
+  Applied,    // WORK after its update, as the report row reads it
+  MeritOnly,  // nothing reads WORK before the next evaluation refills it
+};
+
 // Vertex positions from the trial spacings T, WORK refilled from CURV, then
 // NINNER curvature steps each followed by apply_step. Leaves E and the
-// statistics of the last step, and WORK after its update.
-void evaluate_spacing_merit(double* WORK, const double* T);
-
-// The same E and statistics for a sample whose WORK nothing reads before the
-// next evaluation refills it: the last step's update is not needed, so that
-// step is taken without derivatives (gauss_newton_curvature_merit) and WORK
-// is left one update short. CURV, D and ZV end as evaluate_spacing_merit
-// leaves them.
-void evaluate_spacing_merit_only(double* WORK, const double* T);
+// statistics of the last step, and WORK after its update. With MeritOnly the
+// last step's update is not needed, so that step is taken without
+// derivatives where the settings allow (gauss_newton_curvature_merit) and
+// WORK is left one update short; E, the statistics, CURV, D and ZV end the
+// same.
+void evaluate_spacing_merit(double* WORK, const double* T, LastInnerStep last = LastInnerStep::Applied);
 
 // The Newton step of job 5 on spacing d from the merits at d - 2s, d - s, d,
 // d + s, d + 2s, with h = 2s.
