@@ -103,7 +103,6 @@ void trace_block(int index, int worker, void*) {
 void write_spot_rows_in_order(Report& report) {
   const long long n = model.NSCAN;
   const long long radius_squared = n * n;
-  const int image = model.NUMB - 1;
   unsigned long long row = 0;
   std::string text;
   for (long long i = -n; i <= n; ++i) {
@@ -113,10 +112,9 @@ void write_spot_rows_in_order(Report& report) {
       start_spot_ray(model.ray, i, j);
       optics::trace_ray();
       ++row;
-      report.text(std::to_string(row).c_str());
-      const double columns[4] = {model.ray.U[image], model.ray.V[image], model.ray.X[image], model.ray.Y[image]};
-      for (double value : columns) report.tab().number(NumberFormat::FixedWidth10, value);
-      report.line_end();
+      text.clear();
+      append_row(text, row, model.ray);
+      report.file_text(text);
     }
   }
 }
