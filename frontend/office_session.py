@@ -6,15 +6,18 @@ Run with /usr/bin/python3, the interpreter python3-uno belongs to.
 """
 
 import os
-import shutil
 import signal
 import subprocess
+import sys
 import time
 from pathlib import Path
 
 import uno  # noqa: F401  (python3-uno; also makes the com.sun.star imports work)
 from com.sun.star.beans import PropertyValue
 from com.sun.star.connection import NoConnectException
+
+sys.path.insert(0, str(Path(__file__).resolve().parent.parent / 'tools'))
+from lens_soffice import find_soffice  # noqa: E402  (one search for LibreOffice, shared with tools/)
 
 # A first start with a fresh profile ends once with this status, after
 # setting the profile up; the second start runs.
@@ -32,10 +35,6 @@ def property_values(**values):
         item.Value = value
         result.append(item)
     return tuple(result)
-
-
-def find_soffice():
-    return os.environ.get('SOFFICE') or shutil.which('soffice') or shutil.which('libreoffice')
 
 
 class Office:
