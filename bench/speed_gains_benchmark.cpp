@@ -14,12 +14,13 @@
 //      not measured by this program.
 //
 // Usage: bench_speed_gains_benchmark [--quick] [--write-cases DIR]
-// [--numbers MILLIONS] [--scaling]. --write-cases only writes the big cases
+// [--numbers MILLIONS] [--scaling] [--trace]. --write-cases only writes the big cases
 // into DIR/<name>/ (for lens-run and the thread sanitizer) and exits;
 // --numbers only checks and times the number conversions over that many
 // million seeded values (default 1); --scaling only runs the big cases on
 // 1, 2, 4, 8 and every thread and prints what each thread beyond the first
-// adds at each count, with the load average before and after.
+// adds at each count, with the load average before and after; --trace
+// only times the trace alone (section 2's kernel, and on every core).
 #include <unistd.h>
 
 #include <chrono>
@@ -230,9 +231,60 @@ bool lane_kernel() {
   return same;
 }
 
+// The trace alone on every core: each thread traces its own copy of the 256
+// rays of lane_kernel in groups of the jobs' lane count, over and over; the
+// ray-surfaces a second of one thread and of every thread together.
+void trace_alone_on_every_core() {
+  CaseFolder folder(bench::kBigCases[0]);
+  optics::model = optics::OpticalModel{};
+  input::load_prescription();
+  optics::compute_vertex_positions();
+  optics::load_wavelength(0);
+  constexpr int kRays = 256;
+  const int surfaces = optics::model.NUMB - 1;
+  const int rounds = quick ? 40 : 400;
+  const optics::SurfaceView view = optics::model_surfaces();
+  auto trace_rounds = [&]() {
+    static thread_local optics::RayRecord rays[kRays];
+    for (int round = 0; round < rounds; ++round) {
+      for (int r = 0; r < kRays; ++r) {
+        rays[r] = optics::RayRecord{};
+        rays[r].X[0] = 0.5 + 0.004 * (r % 16);
+        rays[r].Y[0] = 0.3 + 0.004 * (r / 16);
+        rays[r].U[0] = 0.02;
+        rays[r].V[0] = -0.01;
+      }
+      for (int r = 0; r < kRays; r += optics::kLanesPerGroup) {
+        optics::LaneSet lanes;
+        for (int l = 0; l < optics::kLanesPerGroup; ++l) lanes.add(view, rays[r + l]);
+        optics::trace_lanes(lanes, 0);
+      }
+    }
+  };
+  const int cores = platform::available_workers();
+  double rates[2] = {0, 0};
+  const int counts[2] = {1, cores};
+  for (int k = 0; k < 2; ++k) {
+    for (int repeat = 0; repeat < 3; ++repeat) {
+      const auto start = std::chrono::steady_clock::now();
+      std::vector<std::thread> threads;
+      for (int t = 0; t < counts[k]; ++t) threads.emplace_back(trace_rounds);
+      for (std::thread& t : threads) t.join();
+      const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+      const double rate = static_cast<double>(counts[k]) * rounds * kRays * surfaces / seconds;
+      if (rate > rates[k]) rates[k] = rate;
+    }
+  }
+  std::printf(
+      "trace alone, %d lanes: one thread %.3g ray-surfaces/s (%.1f ns each) | %d threads %.3g ray-surfaces/s "
+      "(%.2fx one thread)\n",
+      optics::kLanesPerGroup, rates[0], 1e9 / rates[0], cores, rates[1], rates[1] / rates[0]);
+}
+
 bool lanes_against_one_lane() {
   std::printf("\n2. lanes against one lane (every other speed-up on, one thread)\n");
   bool same = lane_kernel();
+  trace_alone_on_every_core();
   bench::SpeedSetting one_lane = bench::kOneThread;
   one_lane.lanes = false;
   const bench::SpeedSetting settings[2] = {one_lane, bench::kOneThread};
@@ -351,6 +403,13 @@ int main(int argc, char** argv) {
     if (std::strcmp(argv[i], "--scaling") == 0) {
       const bool same = thread_scaling();
       std::printf("%s\n", same ? "every report identical" : "SOME REPORTS DIFFER");
+      return same ? 0 : 1;
+    }
+  }
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--trace") == 0) {
+      const bool same = lane_kernel();
+      trace_alone_on_every_core();
       return same ? 0 : 1;
     }
   }
