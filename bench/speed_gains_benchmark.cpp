@@ -14,15 +14,17 @@
 //      not measured by this program.
 //
 // Usage: bench_speed_gains_benchmark [--quick] [--write-cases DIR]
-// [--numbers MILLIONS] [--scaling] [--trace]. --write-cases only writes the big cases
+// [--numbers MILLIONS] [--fixed MILLIONS] [--scaling] [--trace]. --write-cases only writes the big cases
 // into DIR/<name>/ (for lens-run and the thread sanitizer) and exits;
 // --numbers only checks and times the number conversions over that many
-// million seeded values (default 1); --scaling only runs the big cases on
+// million seeded values (default 1); --fixed only checks "%10.6f" over that
+// many million values of its exact formatter's edges and times it; --scaling only runs the big cases on
 // 1, 2, 4, 8 and every thread and prints what each thread beyond the first
 // adds at each count, with the load average before and after; --trace
 // only times the trace alone (section 2's kernel, and on every core).
 #include <unistd.h>
 
+#include <charconv>
 #include <chrono>
 #include <cmath>
 #include <vector>
@@ -32,6 +34,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <string>
 #include <thread>
 
@@ -384,6 +387,59 @@ bool number_conversions() {
   return same;
 }
 
+// "%10.6f" by the engine's exact integer formatter against std::to_chars and
+// snprintf, on report-sized values (within +-2000) for the time, and the
+// text compared with snprintf's over `count` values of the formatter's own
+// edges (test_support::FixedPointSamples).
+bool fixed_point_conversion(long long count) {
+  std::printf("\n\"%%10.6f\" by the exact integer formatter (%lld values of its edges compared with snprintf)\n",
+              count);
+  test_support::FixedPointSamples samples(2027);
+  long long differences = 0;
+  char expected[512];
+  std::string actual;
+  for (long long i = 0; i < count; ++i) {
+    const double value = samples.next();
+    std::snprintf(expected, sizeof expected, "%10.6f", value);
+    actual.clear();
+    reports::append_number(actual, reports::NumberFormat::FixedWidth10, value);
+    if (actual != expected && ++differences <= 5) {
+      std::printf("  %a: %s instead of %s\n", value, actual.c_str(), expected);
+    }
+  }
+  std::vector<double> values(1000000);
+  std::mt19937_64 random(5);
+  for (double& v : values) v = std::uniform_real_distribution<double>(-2000, 2000)(random);
+  double best[3] = {1e300, 1e300, 1e300};
+  std::string text;
+  char piece[512];
+  for (int round = 0; round < 3; ++round) {
+    for (int way = 0; way < 3; ++way) {
+      text.clear();
+      const auto start = std::chrono::steady_clock::now();
+      for (double v : values) {
+        if (way == 0) {
+          reports::append_number(text, reports::NumberFormat::FixedWidth10, v);
+        } else if (way == 1) {
+          const std::to_chars_result r = std::to_chars(piece, piece + sizeof piece, v, std::chars_format::fixed, 6);
+          const std::size_t length = static_cast<std::size_t>(r.ptr - piece);
+          if (length < 10) text.append(10 - length, ' ');
+          text.append(piece, length);
+        } else {
+          text.append(piece, static_cast<std::size_t>(std::snprintf(piece, sizeof piece, "%10.6f", v)));
+        }
+      }
+      const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+      if (seconds < best[way]) best[way] = seconds;
+    }
+  }
+  const double n = static_cast<double>(values.size());
+  std::printf("within +-2000: exact formatter %.1f ns | std::to_chars %.1f ns (%.2fx) | snprintf %.1f ns (%.2fx)\n",
+              best[0] / n * 1e9, best[1] / n * 1e9, best[1] / best[0], best[2] / n * 1e9, best[2] / best[0]);
+  std::printf("%lld values: %s\n", count, differences == 0 ? "every text identical" : "TEXTS DIFFER");
+  return differences == 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -414,6 +470,9 @@ int main(int argc, char** argv) {
     }
   }
   for (int i = 1; i + 1 < argc; ++i) {
+    if (std::strcmp(argv[i], "--fixed") == 0) return fixed_point_conversion(std::atoll(argv[i + 1]) * 1000000) ? 0 : 1;
+  }
+  for (int i = 1; i + 1 < argc; ++i) {
     if (std::strcmp(argv[i], "--numbers") == 0) {
       number_count = std::atoll(argv[i + 1]) * 1000000;
       if (number_count < 1) number_count = 1000000;
@@ -429,6 +488,7 @@ int main(int argc, char** argv) {
   same = pool_threshold() && same;
   same = skipped_derivatives() && same;
   same = number_conversions() && same;
+  same = fixed_point_conversion(quick ? 1000000 : 10000000) && same;
   std::printf("\n6. notification against poll: not measured by this program\n");
   if (!same) {
     std::printf("\nSOME RESULTS DIFFER\n");
