@@ -27,8 +27,19 @@ struct SpotBlock {
 constexpr int kRaysPerBlock = 128;
 constexpr int kBlocksPerBatch = 512;
 
-SpotBlock blocks[kBlocksPerBatch];
+// Two batches: one traced while the other's text is written.
+SpotBlock blocks[2][kBlocksPerBatch];
 optics::RayRecord lane_rays[platform::kMaxWorkers][optics::kMaxLanes];
+
+// One run of the pool: item 0 writes the previous batch's text (if any) into
+// the report, in row order, while items 1..count trace the blocks of this
+// batch. Only item 0 touches the report, and the caller waits for every item.
+struct BatchRun {
+  SpotBlock* tracing;
+  const SpotBlock* written;
+  int written_count;
+  Report* report;
+};
 
 // The position in the disc walk: column i, row j, and the column's reach.
 struct DiscPosition {
@@ -75,8 +86,11 @@ void append_row(std::string& text, unsigned long long row, const optics::RayReco
   text += "\r\n";
 }
 
-void trace_block(int index, int worker, void*) {
-  SpotBlock& block = blocks[index];
+void write_blocks(Report& report, const SpotBlock* written, int count) {
+  for (int b = 0; b < count; ++b) report.file_text(written[b].text);
+}
+
+void trace_block(SpotBlock& block, int worker) {
   block.text.clear();
   // Checked by whichever worker takes the block, so that a stop is seen
   // within a block's work however long the batch; the batch's text is then
@@ -97,6 +111,15 @@ void trace_block(int index, int worker, void*) {
     optics::trace_lanes(lanes, 0);
     for (int l = 0; l < count; ++l) append_row(block.text, block.first_row + done + l, lane_rays[worker][l]);
     done += count;
+  }
+}
+
+void run_batch_item(int item, int worker, void* context) {
+  const BatchRun& run = *static_cast<const BatchRun*>(context);
+  if (item == 0) {
+    write_blocks(*run.report, run.written, run.written_count);
+  } else {
+    trace_block(run.tracing[item - 1], worker);
   }
 }
 
@@ -127,10 +150,12 @@ void write_spot_rows_in_blocks(Report& report) {
   const int workers = platform::workers_worth_waking(block_count < (1ULL << 40) ? static_cast<long long>(block_count)
                                                                                 : (1LL << 40),
                                                      surfaces_per_block);
-  for (unsigned long long row = 0; row < total;) {
+  BatchRun run{nullptr, nullptr, 0, &report};
+  for (unsigned long long row = 0, batch = 0; row < total; ++batch) {
+    SpotBlock* const batch_blocks = blocks[batch % 2];
     int count = 0;
     for (; count < kBlocksPerBatch && row < total; ++count) {
-      SpotBlock& block = blocks[count];
+      SpotBlock& block = batch_blocks[count];
       block.i = p.i;
       block.j = p.j;
       block.first_row = row + 1;
@@ -139,10 +164,13 @@ void write_spot_rows_in_blocks(Report& report) {
       advance(p, static_cast<unsigned long long>(block.count));
       row += static_cast<unsigned long long>(block.count);
     }
-    platform::run_items_in_parallel(count, workers, trace_block, nullptr);
+    run.tracing = batch_blocks;
+    platform::run_items_in_parallel(count + 1, workers, run_batch_item, &run);
     if (platform::job_was_stopped()) return;  // the report is then dropped
-    for (int b = 0; b < count; ++b) report.file_text(blocks[b].text);
+    run.written = batch_blocks;
+    run.written_count = count;
   }
+  write_blocks(report, run.written, run.written_count);
   if (total > 0) {
     start_spot_ray(model.ray, model.NSCAN, 0);  // the last ray of the walk
     optics::trace_ray();
