@@ -11,17 +11,21 @@
 //   4. the skipped derivatives of the spacing searches, on one thread;
 //   5. the report's number conversions against snprintf;
 //   6. the handshake's change notification against the poll: a slot only,
-//      not measured by this program.
+//      not measured by this program;
+//   7. the figures the speed work aims at, against the engine before: the
+//      trace alone (one thread, every core), the million-ray job 1 on the
+//      Cooke triplet, --plain over --threads 1 on the big job-2 case.
 //
 // Usage: bench_speed_gains_benchmark [--quick] [--write-cases DIR]
-// [--numbers MILLIONS] [--fixed MILLIONS] [--scaling] [--trace]. --write-cases only writes the big cases
+// [--numbers MILLIONS] [--fixed MILLIONS] [--scaling] [--trace] [--targets]. --write-cases only writes the big cases
 // into DIR/<name>/ (for lens-run and the thread sanitizer) and exits;
 // --numbers only checks and times the number conversions over that many
 // million seeded values (default 1); --fixed only checks "%10.6f" over that
 // many million values of its exact formatter's edges and times it; --scaling only runs the big cases on
 // 1, 2, 4, 8 and every thread and prints what each thread beyond the first
 // adds at each count, with the load average before and after; --trace
-// only times the trace alone (section 2's kernel, and on every core).
+// only times the trace alone (section 2's kernel, and on every core);
+// --targets only runs section 7.
 #include <unistd.h>
 
 #include <charconv>
@@ -237,7 +241,12 @@ bool lane_kernel() {
 // The trace alone on every core: each thread traces its own copy of the 256
 // rays of lane_kernel in groups of the jobs' lane count, over and over; the
 // ray-surfaces a second of one thread and of every thread together.
-void trace_alone_on_every_core() {
+struct TraceRates {
+  double one_thread;
+  double every_core;
+};
+
+TraceRates trace_alone_on_every_core() {
   CaseFolder folder(bench::kBigCases[0]);
   optics::model = optics::OpticalModel{};
   input::load_prescription();
@@ -282,12 +291,13 @@ void trace_alone_on_every_core() {
       "trace alone, %d lanes: one thread %.3g ray-surfaces/s (%.1f ns each) | %d threads %.3g ray-surfaces/s "
       "(%.2fx one thread)\n",
       optics::kLanesPerGroup, rates[0], 1e9 / rates[0], cores, rates[1], rates[1] / rates[0]);
+  return TraceRates{rates[0], rates[1]};
 }
 
 bool lanes_against_one_lane() {
   std::printf("\n2. lanes against one lane (every other speed-up on, one thread)\n");
   bool same = lane_kernel();
-  trace_alone_on_every_core();
+  (void)trace_alone_on_every_core();
   bench::SpeedSetting one_lane = bench::kOneThread;
   one_lane.lanes = false;
   const bench::SpeedSetting settings[2] = {one_lane, bench::kOneThread};
@@ -440,6 +450,68 @@ bool fixed_point_conversion(long long count) {
   return differences == 0;
 }
 
+// The Cooke triplet of examples/triplet with NSCAN 326: 333,859 spot rays a
+// wavelength, 1,001,577 rows in all (a 52 MB report).
+struct MillionRayTriplet {
+  fs::path previous = fs::current_path();
+  fs::path dir = fs::temp_directory_path() / ("lens-speed-triplet-" + std::to_string(::getpid()));
+  MillionRayTriplet() {
+    std::string sheet = read_bytes(fs::path(LENS_SOURCE_DIR) / "examples" / "triplet" / "IN_FM.txt");
+    // Row 4 holds the scan half-count in its third cell.
+    std::size_t at = 0;
+    for (int line = 0; line < 3; ++line) at = sheet.find('\n', at) + 1;
+    const std::size_t first_tab = sheet.find('\t', at);
+    const std::size_t second_tab = sheet.find('\t', first_tab + 1);
+    const std::size_t third_tab = sheet.find('\t', second_tab + 1);
+    sheet.replace(second_tab + 1, third_tab - second_tab - 1, "326");
+    fs::create_directories(dir);
+    std::ofstream(dir / "IN_FM.txt", std::ios::binary) << sheet;
+    fs::current_path(dir);
+  }
+  ~MillionRayTriplet() {
+    fs::current_path(previous);
+    fs::remove_all(dir);
+  }
+};
+
+// The figures the speed work aims at, each against what the engine did
+// before (docs/performance.md, "The figures before"): the trace alone on one
+// thread and on every core, the million-ray job 1 on the Cooke triplet, and
+// --plain over --threads 1 on the big job-2 case.
+bool figures_to_reach() {
+  constexpr double kTraceOneThreadBefore = 7.6e6;   // ray-surfaces a second
+  constexpr double kTraceEveryCoreBefore = 8.5e7;   // on 15 threads
+  constexpr double kJob1PlainOverOneBefore = 1.28;  // the million-ray triplet
+  constexpr double kJob1EachThreadBefore = 0.43;    // of a core, at 15 threads
+  constexpr double kJob2PlainOverOneBefore = 2.0;   // the big job-2 case
+  const int cores = platform::available_workers();
+  std::printf("\n7. the figures to reach (each against the engine before)\n");
+  const TraceRates trace = trace_alone_on_every_core();
+  std::printf(
+      "trace alone: one thread %.3g ray-surfaces/s, %.2fx before (aim 1.3x) | %d threads %.3g, %.2fx before "
+      "(aim above 1e8)\n",
+      trace.one_thread, trace.one_thread / kTraceOneThreadBefore, cores, trace.every_core,
+      trace.every_core / kTraceEveryCoreBefore);
+  bool same = true;
+  const bench::SpeedSetting settings[3] = {bench::kPlain, bench::kOneThread, bench::kAllCores};
+  const char* names[3] = {"plain", "1 thread", "all cores"};
+  double seconds[3];
+  {
+    MillionRayTriplet folder;
+    same = compare_runs("job1 triplet, 1,001,577 rays", settings, names, 3, quick ? 1 : 3, seconds) && same;
+  }
+  const double each = cores > 1 ? (seconds[1] / seconds[2] - 1) / (cores - 1) : 0;
+  std::printf(
+      "job 1, million rays: --plain / --threads 1 %.2f (before %.2f, aim 1.6) | each of the %d threads beyond "
+      "the first adds %.2f of a core (before %.2f, aim 0.6 on an idle machine)\n",
+      seconds[0] / seconds[1], kJob1PlainOverOneBefore, cores, each, kJob1EachThreadBefore);
+  same = compare_case(bench::kBigCases[2], settings, names, 2, quick ? 1 : 3, seconds) && same;
+  std::printf("job 2, big case: --plain / --threads 1 %.2f (before %.2f, aim 2.3)\n", seconds[0] / seconds[1],
+              kJob2PlainOverOneBefore);
+  print_load_average("after");
+  return same;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -463,9 +535,15 @@ int main(int argc, char** argv) {
     }
   }
   for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--targets") == 0) {
+      print_load_average("before");
+      const bool same = figures_to_reach();
+      std::printf("%s\n", same ? "every report identical" : "SOME REPORTS DIFFER");
+      return same ? 0 : 1;
+    }
     if (std::strcmp(argv[i], "--trace") == 0) {
       const bool same = lane_kernel();
-      trace_alone_on_every_core();
+      (void)trace_alone_on_every_core();
       return same ? 0 : 1;
     }
   }
@@ -490,6 +568,7 @@ int main(int argc, char** argv) {
   same = number_conversions() && same;
   same = fixed_point_conversion(quick ? 1000000 : 10000000) && same;
   std::printf("\n6. notification against poll: not measured by this program\n");
+  same = figures_to_reach() && same;
   if (!same) {
     std::printf("\nSOME RESULTS DIFFER\n");
     return 1;

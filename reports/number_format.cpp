@@ -16,8 +16,7 @@ const char* non_finite_text(NumberFormat format, double value) {
   return upper ? "INF" : "inf";
 }
 
-// The largest fixed-point double has 309 integer digits: 330 bytes hold any piece.
-constexpr int kPieceCapacity = 400;
+constexpr int kPieceCapacity = kNumberTextCapacity;
 
 __extension__ typedef unsigned __int128 Wide;
 
@@ -89,17 +88,27 @@ int convert_finite(char* piece, NumberFormat format, double value) {
 
 }  // namespace
 
-void append_number(std::string& out, NumberFormat format, double value) {
+char* write_number(char* out, NumberFormat format, double value) {
+  int length = 0;
   if (!std::isfinite(value)) {
-    const std::string text = non_finite_text(format, value);
-    if (format == NumberFormat::FixedWidth10 && text.size() < 10) out.append(10 - text.size(), ' ');
-    out += text;
-    return;
+    const char* const text = non_finite_text(format, value);
+    length = static_cast<int>(std::strlen(text));
+    std::memcpy(out, text, static_cast<std::size_t>(length));
+  } else {
+    length = convert_finite(out, format, value);
   }
-  char piece[kPieceCapacity];
-  const int length = convert_finite(piece, format, value);
-  if (format == NumberFormat::FixedWidth10 && length < 10) out.append(static_cast<std::size_t>(10 - length), ' ');
-  out.append(piece, static_cast<std::size_t>(length));
+  if (format == NumberFormat::FixedWidth10 && length < 10) {
+    const int pad = 10 - length;
+    std::memmove(out + pad, out, static_cast<std::size_t>(length));
+    std::memset(out, ' ', static_cast<std::size_t>(pad));
+    length = 10;
+  }
+  return out + length;
+}
+
+void append_number(std::string& out, NumberFormat format, double value) {
+  char piece[kNumberTextCapacity];
+  out.append(piece, write_number(piece, format, value));
 }
 
 void append_integer(std::string& out, int value) {

@@ -76,14 +76,16 @@ void advance(DiscPosition& p, unsigned long long steps) {
 
 void append_row(std::string& text, unsigned long long row, const optics::RayRecord& ray) {
   const int image = model.NUMB - 1;
-  char digits[24];
-  text.append(digits, std::to_chars(digits, digits + sizeof digits, row).ptr);
+  char line[24 + 4 * (1 + kNumberTextCapacity) + 2];
+  char* end = std::to_chars(line, line + 24, row).ptr;
   const double columns[4] = {ray.U[image], ray.V[image], ray.X[image], ray.Y[image]};
   for (double value : columns) {
-    text += '\t';
-    append_number(text, NumberFormat::FixedWidth10, value);
+    *end++ = '\t';
+    end = write_number(end, NumberFormat::FixedWidth10, value);
   }
-  text += "\r\n";
+  *end++ = '\r';
+  *end++ = '\n';
+  text.append(line, end);
 }
 
 void write_blocks(Report& report, const SpotBlock* written, int count) {
