@@ -2,15 +2,13 @@
 // folder until it reads "Z". Started with a folder, it changes into it first
 // and then behaves exactly as if it had been started there. It prints nothing
 // on standard output unless asked for --help or --version.
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 
+#include "apps/folder_arguments.h"
 #include "apps/tool_command_line.h"
 #include "control/command_loop.h"
 #include "control/folder_claim.h"
 #include "platform/stop_signals.h"
-#include "platform/working_directory.h"
 
 namespace {
 
@@ -36,20 +34,12 @@ const apps::ToolDescription kTool = {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const int answered = apps::answer_help_or_version(kTool, argc, argv, stdout);
-  if (answered >= 0) return answered;
-  for (int i = 1; i < argc; ++i) {
-    if (argv[i][0] == '-') return apps::wrong_call(kTool, stderr, "unknown option \"%s\"", argv[i]);
-    if (i > 1) return apps::wrong_call(kTool, stderr, "one folder at most; \"%s\" is one too many", argv[i]);
-  }
-  if (argc == 2 && !platform::change_working_directory(argv[1])) {
-    std::fprintf(stderr, "lens-engine: cannot enter \"%s\": %s\n", argv[1], std::strerror(errno));
-    return 2;
-  }
+  const int status = apps::enter_folder_from_arguments(kTool, argc, argv);
+  if (status >= 0) return status;
   platform::catch_stop_signals();
   const int claim = control::claim_working_folder();
   if (claim >= 0) return claim;
-  const int status = control::run_command_loop();
+  const int served = control::run_command_loop();
   if (platform::stop_signal_received() != 0) platform::end_by_stop_signal();
-  return status;
+  return served;
 }

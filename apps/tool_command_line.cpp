@@ -15,7 +15,14 @@ void print_version(const char* name, std::FILE* out) {
   }
 }
 
-void print_help(const ToolDescription& tool, std::FILE* out) { std::fprintf(out, "%s\n%s", tool.usage, tool.help); }
+void print_help(const ToolDescription& tool, std::FILE* out) {
+  std::fprintf(out, "%s\n", tool.usage);
+  if (tool.print_description != nullptr) {
+    tool.print_description(out);
+  } else {
+    std::fputs(tool.help, out);
+  }
+}
 
 int answer_help_or_version(const ToolDescription& tool, int argc, char** argv, std::FILE* out) {
   for (int i = 1; i < argc; ++i) {

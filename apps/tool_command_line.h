@@ -11,6 +11,8 @@ struct ToolDescription {
   const char* name;   // "lens-run"
   const char* usage;  // the usage lines, each "usage: ..." or indented, ending in "\n"
   const char* help;   // the rest of --help: what the tool does, its options, exit status
+  // Prints the rest of --help instead of `help`, for a text with numbers in it.
+  void (*print_description)(std::FILE* out) = nullptr;
 };
 
 // "NAME 1.1.0", and " (git DESCRIPTION)" when built from a git clone.
