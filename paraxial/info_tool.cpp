@@ -72,8 +72,8 @@ bool prescription_is_readable(std::FILE* err) {
   static input::CellGrid grid;
   input::read_cell_grid(input::kPrescriptionFile, input::kPrescriptionColumns, input::kPrescriptionRows,
                         input::kPrescriptionCellWidth, grid);
-  const int surfaces = grid.integer(1, 12);
-  const int wavelengths = grid.integer(1, 13);
+  const int surfaces = grid.integer(input::kSurfaceCountCell.column, input::kSurfaceCountCell.row);
+  const int wavelengths = grid.integer(input::kWavelengthCountCell.column, input::kWavelengthCountCell.row);
   if (surfaces < 2 || surfaces > optics::kMaxSurfaces) {
     std::fprintf(err, "lens-info: \"%s\" gives NUMB %d; first-order data needs 2 to %d surfaces\n",
                  input::kPrescriptionFile, surfaces, optics::kMaxSurfaces);
