@@ -76,8 +76,8 @@ bool prescription_is_readable(std::FILE* err) {
   static input::CellGrid grid;
   input::read_cell_grid(input::kPrescriptionFile, input::kPrescriptionColumns, input::kPrescriptionRows,
                         input::kPrescriptionCellWidth, grid);
-  const int surfaces = grid.integer(1, 12);
-  const int wavelengths = grid.integer(1, 13);
+  const int surfaces = grid.integer(input::kSurfaceCountCell.column, input::kSurfaceCountCell.row);
+  const int wavelengths = grid.integer(input::kWavelengthCountCell.column, input::kWavelengthCountCell.row);
   if (surfaces < 2 || surfaces > optics::kMaxSurfaces) {
     std::fprintf(err, "lens-info: \"%s\" gives NUMB %d; first-order data needs 2 to %d surfaces\n",
                  input::kPrescriptionFile, surfaces, optics::kMaxSurfaces);
@@ -98,20 +98,18 @@ std::string readable(double value, const char* format) {
   return text;
 }
 
-const char* kind_name(int k) {
-  switch (optics::surface_kind(model.KIND[k])) {
-    case optics::SurfaceKind::IdealLens: return "ideal lens";
-    case optics::SurfaceKind::TiltedPlane: return "tilted (as flat)";
-    case optics::SurfaceKind::Sphere: return k > 0 && model.NTAB[0][k] < 0 ? "mirror" : "sphere";
-  }
-  return "sphere";
+std::string kind_name(int k) {
+  const optics::SurfaceKindTraits& kind = optics::traits_of(optics::surface_kind(model.KIND[k]));
+  if (kind.can_reflect && k > 0 && model.NTAB[0][k] < 0) return "mirror";
+  if (kind.paraxial == optics::ParaxialRole::AsFlat) return std::string(kind.name) + " (as flat)";
+  return kind.name;
 }
 
 void print_surfaces(std::FILE* out, const PrescriptionNotes& notes) {
   std::fprintf(out, "%4s  %-16s %16s %16s  %-12s %s\n", "surf", "kind", "1/R (1/mm)", "D (mm)", "label", "glass");
   for (int k = 0; k < model.NUMB; ++k) {
-    const char* kind = k == 0 ? "start plane" : (k == model.NUMB - 1 ? "image" : kind_name(k));
-    std::fprintf(out, "%4d  %-16s %16s %16s  %-12s %s\n", k, kind, readable(model.CURV[k], "%.9g").c_str(),
+    const std::string kind = k == 0 ? "start plane" : (k == model.NUMB - 1 ? "image" : kind_name(k));
+    std::fprintf(out, "%4d  %-16s %16s %16s  %-12s %s\n", k, kind.c_str(), readable(model.CURV[k], "%.9g").c_str(),
                  readable(model.D[k], "%.9g").c_str(), notes.labels[k].c_str(), notes.glasses[k].c_str());
   }
   std::fprintf(out, "\n");
