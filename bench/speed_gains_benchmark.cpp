@@ -191,7 +191,7 @@ bool thread_scaling() {
 }
 
 // The trace alone: 256 spot rays of the job-1 case one after another, and
-// in lockstep groups of 2 and of 4, the fastest of many rounds each.
+// in lockstep groups of 2, 3 and 4, the fastest of many rounds each.
 bool lane_kernel() {
   CaseFolder folder(bench::kBigCases[0]);
   optics::model = optics::OpticalModel{};
@@ -210,14 +210,16 @@ bool lane_kernel() {
     alone[r] = rays[r];
   }
   const optics::SurfaceView view = optics::model_surfaces();
-  double best[3] = {1e300, 1e300, 1e300};
-  const int widths[3] = {1, 2, 4};
+  constexpr int kWidths = optics::kMaxLanes;  // 1, 2, ... lanes
+  double best[kWidths];
+  for (double& b : best) b = 1e300;
   for (int round = 0; round < (quick ? 20 : 100); ++round) {
-    for (int w = 0; w < 3; ++w) {
+    for (int w = 0; w < kWidths; ++w) {
+      const int width = w + 1;
       const auto start = std::chrono::steady_clock::now();
-      for (int r = 0; r < kRays; r += widths[w]) {
+      for (int r = 0; r < kRays; r += width) {
         optics::LaneSet lanes;
-        for (int l = 0; l < widths[w]; ++l) lanes.add(view, rays[r + l]);
+        for (int l = 0; l < width && r + l < kRays; ++l) lanes.add(view, rays[r + l]);
         optics::trace_lanes(lanes, 0);
       }
       const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -230,11 +232,12 @@ bool lane_kernel() {
     same = same && std::memcmp(&alone[r], &rays[r], sizeof alone[r]) == 0;
   }
   const int surfaces = optics::model.NUMB - 1;
-  std::printf(
-      "trace of %d rays through %d surfaces: one lane %.1f ns a surface | 2 lanes %.1f ns %5.2fx | "
-      "4 lanes %.1f ns %5.2fx%s\n",
-      kRays, surfaces, best[0] / kRays / surfaces * 1e9, best[1] / kRays / surfaces * 1e9, best[0] / best[1],
-      best[2] / kRays / surfaces * 1e9, best[0] / best[2], same ? "" : " RECORDS DIFFER");
+  std::printf("trace of %d rays through %d surfaces: one lane %.1f ns a surface", kRays, surfaces,
+              best[0] / kRays / surfaces * 1e9);
+  for (int w = 1; w < kWidths; ++w) {
+    std::printf(" | %d lanes %.1f ns %5.2fx", w + 1, best[w] / kRays / surfaces * 1e9, best[0] / best[w]);
+  }
+  std::printf("%s\n", same ? "" : " RECORDS DIFFER");
   return same;
 }
 
