@@ -393,7 +393,7 @@ bool number_conversions() {
     const double printf_seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     const bool identical = engine == reference;
     same = same && identical;
-    std::printf("%-8s snprintf %7.1f ns | to_chars %7.1f ns %6.2fx%s\n", f.printf_format,
+    std::printf("%-8s snprintf %7.1f ns | engine %7.1f ns %6.2fx%s\n", f.printf_format,
                 printf_seconds / static_cast<double>(count) * 1e9, engine_seconds / static_cast<double>(count) * 1e9,
                 printf_seconds / engine_seconds, identical ? "" : " TEXT DIFFERS");
   }
