@@ -9,6 +9,7 @@
 #include "input/cell_grid.h"
 #include "input/prescription_loader.h"
 #include "optics/optical_model.h"
+#include "optics/ray_trace.h"
 #include "optics/surface_kinds.h"
 #include "paraxial/first_order.h"
 #include "paraxial/number_text.h"
@@ -95,7 +96,7 @@ std::string readable(double value, const char* format) {
 }
 
 std::string kind_name(int k) {
-  const optics::SurfaceKindTraits& kind = optics::traits_of(optics::surface_kind(model.KIND[k]));
+  const optics::SurfaceKindTraits& kind = optics::traits_of(optics::surface_kind_at(optics::model_surfaces(), k));
   if (kind.can_reflect && k > 0 && model.NTAB[0][k] < 0) return "mirror";
   if (kind.paraxial == optics::ParaxialRole::AsFlat) return std::string(kind.name) + " (as flat)";
   return kind.name;

@@ -288,7 +288,16 @@ class Converter {
       zero[k] = 0;
       index[k] = row.indices[static_cast<std::size_t>(primary_)];
     }
-    const optics::SurfaceView view{count, kind, curv, d, zero, zero, zero, index};
+    optics::SurfaceView view;
+    view.NUMB = count;
+    view.KIND = kind;
+    view.CURV = curv;
+    view.D = d;
+    view.SX = zero;
+    view.SY = zero;
+    view.ZV = zero;
+    view.NCUR = index;
+    view.ASPH = nullptr;
     pupil_ = paraxial::entrance_pupil(view, stop_);
     const paraxial::FirstOrder first = paraxial::compute_first_order(view);
     efl_ = first.efl;
