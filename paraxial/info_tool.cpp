@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "apps/tool_command_line.h"
 #include "input/cell_grid.h"
 #include "input/prescription_loader.h"
 #include "optics/optical_model.h"
@@ -23,10 +24,8 @@ namespace {
 
 using optics::model;
 
-void print_help(std::FILE* out) {
+void print_description(std::FILE* out) {
   std::fprintf(out,
-               "usage: lens-info [--tsv] [DIR]\n"
-               "\n"
                "Prints the first-order data of the prescription \"IN_FM.txt\" in DIR (default:\n"
                "the current folder), read by the engine's own loader, for each wavelength:\n"
                "  efl      effective focal length, 1/power\n"
@@ -51,6 +50,11 @@ void print_help(std::FILE* out) {
                "DIR cannot be entered or the standard output cannot be written.\n",
                kInfinityStartLabel);
 }
+
+const apps::ToolDescription kTool = {"lens-info",
+                                     "usage: lens-info [--tsv] [DIR]\n"
+                                     "       lens-info --help | --version\n",
+                                     nullptr, print_description};
 
 // The checks that keep the engine's loader from correcting anything.
 bool prescription_is_readable(std::FILE* err) {
@@ -184,17 +188,18 @@ void print_first_order(std::FILE* out, bool tsv) {
 int run_lens_info(int argc, char** argv, std::FILE* out, std::FILE* err) {
   bool tsv = false;
   const char* directory = nullptr;
+  if (apps::answer_help_or_version(kTool, argc, argv, out) >= 0) return kInfoPrinted;
   for (int i = 1; i < argc; ++i) {
-    if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
-      print_help(out);
-      return kInfoPrinted;
-    }
     if (std::strcmp(argv[i], "--tsv") == 0) {
       tsv = true;
       continue;
     }
-    if (directory != nullptr || argv[i][0] == '-') {
-      std::fprintf(err, "lens-info: unexpected argument \"%s\"; see lens-info --help\n", argv[i]);
+    if (argv[i][0] == '-') {
+      apps::wrong_call(kTool, err, "unknown option \"%s\"", argv[i]);
+      return kInfoWrongCall;
+    }
+    if (directory != nullptr) {
+      apps::wrong_call(kTool, err, "unexpected argument \"%s\": one folder at most", argv[i]);
       return kInfoWrongCall;
     }
     directory = argv[i];

@@ -22,7 +22,7 @@ struct PrescriptionNotes {
   bool object_at_infinity = false;
 };
 
-// Reads "IN_FM.txt" in the working directory for the model's NUMB surfaces.
+// Reads "IN_FM.txt" in the working folder for the model's NUMB surfaces.
 PrescriptionNotes read_prescription_notes();
 
 }  // namespace paraxial
