@@ -6,11 +6,13 @@
 #include <stdexcept>
 
 #include "input/prescription_loader.h"
+#include "optics/optical_model.h"
 #include "platform/file_access.h"
 #include "platform/replacing_file.h"
 #include "plot/draw/fan_picture.h"
 #include "plot/draw/layout_picture.h"
 #include "plot/draw/merit_picture.h"
+#include "plot/draw/picture_numbers.h"
 #include "plot/draw/spot_picture.h"
 #include "plot/read/fan_report.h"
 #include "plot/read/lens_sketch.h"
@@ -20,6 +22,7 @@
 #include "plot/read/report_kind.h"
 #include "plot/read/report_text.h"
 #include "reports/report_file.h"
+#include "reports/spot_failures.h"
 
 namespace plot {
 
@@ -66,12 +69,22 @@ bool optional_lens(LensSketch& lens) {
   return load_lens_sketch(lens, problem);
 }
 
+// The lines about failed spot rays of the last job-1 report drawn.
+std::vector<std::string> failure_notes;
+
 Pictures ray_trace_pictures(const std::vector<std::string>& lines) {
   const RayTraceReport report = parse_ray_trace_report(lines);
   LensSketch lens;
   std::string problem;
   if (!load_lens_sketch(lens, problem)) throw std::runtime_error(problem + ", which the layout of job 1 needs");
   check_report_matches(lens, report);
+  failure_notes.clear();
+  for (int w = 0; w < optics::model.NWAVE; ++w) {
+    optics::TraceFailureCounts counts;
+    if (!reports::count_spot_failures(w, counts)) break;
+    const std::string text = reports::spot_failure_text(counts, optics::model.NUMB);
+    if (!text.empty()) failure_notes.push_back(format_number("%.1f nm: ", optics::model.WAVE[w]) + text);
+  }
   return {{"layout.svg", draw_layout(lens, report)}, {"spots.svg", draw_spots(report, lens.wavelengths_nm)}};
 }
 
@@ -127,6 +140,7 @@ PlotOutcome plot_current_directory() {
     return outcome;
   }
   Pictures pictures;
+  failure_notes.clear();
   try {
     pictures = draw_report_pictures(bytes);
   } catch (const ReportError& e) {
@@ -154,6 +168,7 @@ PlotOutcome plot_current_directory() {
     }
     outcome.written.push_back(pictures[i].first);
   }
+  outcome.notes = failure_notes;
   outcome.status = 0;
   return outcome;
 }

@@ -111,4 +111,62 @@ TEST(AsphereImport, ConicAndAsphericSamplesMatchAnIndependentProgramAtTheImage) 
   }
 }
 
+// lens-info's first-order data of the reference prescriptions with
+// extension columns (tests/data/aspheres) against the program's own y-nu
+// trace with the paraxial curvature c + 2 a_2; and an r^2 term that takes
+// the place of part of the curvature gives the same first-order data.
+TEST(AsphereFirstOrder, ParaxialCurvatureIsCPlusTwiceA2) {
+  struct Case {
+    const char* lens;
+    const char* from;  // text replaced in the sheet, "" for none
+    const char* to;
+  };
+  const Case cases[] = {
+      {"conic-parabola-singlet", "", ""},
+      {"even-asphere-singlet", "", ""},
+      {"cassegrain-asphere", "", ""},
+      // CURV 0.025 as 0.015 plus a_2 = 0.005 in a new A2 column.
+      {"conic-parabola-singlet", "0.025\t6.0", "0.015\t6.0"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.lens) + " " + c.to);
+    const std::string folder = std::string(LENS_SOURCE_DIR) + "/tests/data/aspheres/" + c.lens;
+    const JsonValue ref = zmx_test::read_json_file(folder + "/expected.json");
+    ScratchDir scratch;
+    std::string sheet = test_support::read_file(folder + "/IN_FM.txt");
+    if (*c.from != '\0') {
+      sheet = replaced(sheet, c.from, c.to);
+      // The A2 column right of K: header in row 15, a_2 on surface 1's row.
+      std::vector<std::string> lines;
+      std::size_t start = 0;
+      while (start < sheet.size()) {
+        const std::size_t end = sheet.find('\n', start);
+        lines.push_back(sheet.substr(start, end - start));
+        start = end == std::string::npos ? sheet.size() : end + 1;
+      }
+      for (std::size_t r : {std::size_t{14}, std::size_t{18}}) {
+        std::string& line = lines[r];
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        line += r == 14 ? "\tA2" : "\t0.005";
+      }
+      sheet.clear();
+      for (const std::string& line : lines) sheet += line + "\n";
+    }
+    test_support::write_file(scratch.file("IN_FM.txt"), sheet);
+    const zmx_test::ToolRun info = zmx_test::run_info(scratch, "--tsv \"" + scratch.path() + "\"");
+    ASSERT_EQ(info.status, 0) << info.err;
+    const JsonValue& first = ref["peer_first_order"];
+    int primary = 0;
+    for (std::size_t j = 0; j < ref["wavelengths_nm"].items.size(); ++j) {
+      if (std::fabs(ref["wavelengths_nm"][j].as_number() - 1000 * first["primary_wavelength_um"].as_number()) < 1e-9) {
+        primary = static_cast<int>(j);
+      }
+    }
+    const double efl = first["ynu_efl_c_plus_2a2"].as_number();
+    const double bfl = first["ynu_bfl_c_plus_2a2"].as_number();
+    EXPECT_NEAR(zmx_test::tsv_value(info.out, "efl", primary), efl, 1e-9 * std::fabs(efl));
+    EXPECT_NEAR(std::fabs(zmx_test::tsv_value(info.out, "bfl", primary)), std::fabs(bfl), 1e-9 * std::fabs(bfl));
+  }
+}
+
 }  // namespace
