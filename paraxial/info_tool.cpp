@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "apps/tool_command_line.h"
 #include "input/cell_grid.h"
 #include "input/prescription_loader.h"
 #include "optics/optical_model.h"
@@ -39,11 +40,8 @@ bool read_step_count(const char* text, int& steps) {
   return true;
 }
 
-void print_help(std::FILE* out) {
+void print_description(std::FILE* out) {
   std::fprintf(out,
-               "usage: lens-info [--tsv] [DIR]\n"
-               "       lens-info --fields [--steps N] [--tsv] [DIR]\n"
-               "\n"
                "Prints the first-order data of the prescription \"IN_FM.txt\" in DIR (default:\n"
                "the current folder), read by the engine's own loader, for each wavelength:\n"
                "  efl      effective focal length, 1/power\n"
@@ -85,6 +83,12 @@ void print_help(std::FILE* out) {
                "DIR cannot be entered or the standard output cannot be written.\n",
                kMaxFieldSteps, kDefaultFieldSteps);
 }
+
+const apps::ToolDescription kTool = {"lens-info",
+                                     "usage: lens-info [--tsv] [DIR]\n"
+                                     "       lens-info --fields [--steps N] [--tsv] [DIR]\n"
+                                     "       lens-info --help | --version\n",
+                                     nullptr, print_description};
 
 // The checks that keep the engine's loader from correcting anything.
 bool prescription_is_readable(std::FILE* err) {
@@ -129,22 +133,20 @@ std::string readable(double value, const char* format) {
   return text;
 }
 
-const char* kind_name(int k) {
-  switch (optics::surface_kind(model.KIND[k])) {
-    case optics::SurfaceKind::IdealLens: return "ideal lens";
-    case optics::SurfaceKind::TiltedPlane: return "tilted (as flat)";
-    case optics::SurfaceKind::Sphere:
-      if (k > 0 && model.NTAB[0][k] < 0) return model.CURV[k] == 0 ? "flat mirror" : "mirror";
-      return model.CURV[k] == 0 ? "flat" : "sphere";
-  }
-  return "sphere";
+std::string kind_name(int k) {
+  const optics::SurfaceKindTraits& kind = optics::traits_of(optics::surface_kind(model.KIND[k]));
+  const bool flat = kind.paraxial == optics::ParaxialRole::Curved && model.CURV[k] == 0;
+  if (kind.can_reflect && k > 0 && model.NTAB[0][k] < 0) return flat ? "flat mirror" : "mirror";
+  if (kind.paraxial == optics::ParaxialRole::AsFlat) return std::string(kind.name) + " (as flat)";
+  if (flat && kind.kind == optics::SurfaceKind::Sphere) return "flat";
+  return kind.name;
 }
 
 void print_surfaces(std::FILE* out, const PrescriptionNotes& notes) {
   std::fprintf(out, "%4s  %-16s %16s %16s  %-12s %s\n", "surf", "kind", "1/R (1/mm)", "D (mm)", "label", "glass");
   for (int k = 0; k < model.NUMB; ++k) {
-    const char* kind = k == 0 ? "start plane" : (k == model.NUMB - 1 ? "image" : kind_name(k));
-    std::fprintf(out, "%4d  %-16s %16s %16s  %-12s %s\n", k, kind, readable(model.CURV[k], "%.9g").c_str(),
+    const std::string kind = k == 0 ? "start plane" : (k == model.NUMB - 1 ? "image" : kind_name(k));
+    std::fprintf(out, "%4d  %-16s %16s %16s  %-12s %s\n", k, kind.c_str(), readable(model.CURV[k], "%.9g").c_str(),
                  readable(model.D[k], "%.9g").c_str(), notes.labels[k].c_str(), notes.glasses[k].c_str());
   }
   std::fprintf(out, "\n");
@@ -323,11 +325,8 @@ int run_lens_info(int argc, char** argv, std::FILE* out, std::FILE* err) {
   bool steps_given = false;
   int steps = kDefaultFieldSteps;
   const char* directory = nullptr;
+  if (apps::answer_help_or_version(kTool, argc, argv, out) >= 0) return kInfoPrinted;
   for (int i = 1; i < argc; ++i) {
-    if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
-      print_help(out);
-      return kInfoPrinted;
-    }
     if (std::strcmp(argv[i], "--tsv") == 0) {
       tsv = true;
       continue;
@@ -338,22 +337,26 @@ int run_lens_info(int argc, char** argv, std::FILE* out, std::FILE* err) {
     }
     if (std::strcmp(argv[i], "--steps") == 0) {
       if (i + 1 >= argc || !read_step_count(argv[i + 1], steps)) {
-        std::fprintf(err, "lens-info: --steps needs a whole number from 1 to %d, not \"%s\"\n", kMaxFieldSteps,
-                     i + 1 < argc ? argv[i + 1] : "");
+        apps::wrong_call(kTool, err, "--steps needs a whole number from 1 to %d, not \"%s\"", kMaxFieldSteps,
+                         i + 1 < argc ? argv[i + 1] : "");
         return kInfoWrongCall;
       }
       steps_given = true;
       ++i;
       continue;
     }
-    if (directory != nullptr || argv[i][0] == '-') {
-      std::fprintf(err, "lens-info: unexpected argument \"%s\"; see lens-info --help\n", argv[i]);
+    if (argv[i][0] == '-') {
+      apps::wrong_call(kTool, err, "unknown option \"%s\"", argv[i]);
+      return kInfoWrongCall;
+    }
+    if (directory != nullptr) {
+      apps::wrong_call(kTool, err, "unexpected argument \"%s\": one folder at most", argv[i]);
       return kInfoWrongCall;
     }
     directory = argv[i];
   }
   if (steps_given && !fields) {
-    std::fprintf(err, "lens-info: --steps counts the field points of --fields; see lens-info --help\n");
+    apps::wrong_call(kTool, err, "--steps counts the field points of --fields");
     return kInfoWrongCall;
   }
   if (directory != nullptr && !platform::change_working_directory(directory)) {

@@ -116,8 +116,8 @@ TEST_P(FieldFigures, FieldCurvesAgreeAtEveryPointAndWavelength) {
 INSTANTIATE_TEST_SUITE_P(ReferenceLenses, FieldFigures,
                          testing::Values(ReferenceLens{"cooke-triplet-stop-at-start", "field_angle_rad", false},
                                          ReferenceLens{"tessar-finite-object", "object_height_mm", true}),
-                         [](const testing::TestParamInfo<ReferenceLens>& info) {
-                           std::string name = info.param.name;
+                         [](const testing::TestParamInfo<ReferenceLens>& param) {
+                           std::string name = param.param.name;
                            for (char& c : name) c = std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
                            return name;
                          });
