@@ -44,7 +44,7 @@ void read_grid(const std::string& bytes) {
   tokenizer.finish();
 }
 
-double surface_cell(int column, int k) { return grid.real(column, kSurfaceFirstRow + k); }
+double surface_cell(int column, int k) { return grid.real(column, surface_row(k)); }
 
 // The line end to use for added lines: that of the file's first line.
 std::string line_end_of(const std::string& bytes) {
@@ -151,9 +151,9 @@ bool write_optimised_prescription(const StartingLens& start) {
       return false;
     }
     if (!same_bits(model.CURV[k], start.curvature[k]))
-      edits[count++] = CellEdit{kCurvatureColumn, kSurfaceFirstRow + k, shortest_real_text(model.CURV[k])};
+      edits[count++] = CellEdit{kCurvatureColumn, surface_row(k), shortest_real_text(model.CURV[k])};
     if (!same_bits(model.D[k], start.spacing[k]))
-      edits[count++] = CellEdit{kSpacingColumn, kSurfaceFirstRow + k, shortest_real_text(model.D[k])};
+      edits[count++] = CellEdit{kSpacingColumn, surface_row(k), shortest_real_text(model.D[k])};
   }
   const std::string optimised = replace_cells(bytes, edits, count);
   // What the loader will read from it: every surface as the job left it.

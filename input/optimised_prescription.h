@@ -13,17 +13,12 @@
 #include <cstddef>
 #include <string>
 
+#include "input/prescription_cells.h"
 #include "optics/optical_model.h"
 
 namespace input {
 
 constexpr const char* kOptimisedPrescriptionFile = "OUT_FM.txt";
-
-// The cells a job may change: surface k's curvature and spacing, on row
-// kSurfaceFirstRow + k of the prescription.
-constexpr int kSurfaceFirstRow = 17;
-constexpr int kCurvatureColumn = 2;
-constexpr int kSpacingColumn = 3;
 
 // The curvatures and spacings as the prescription gave them: taken from the
 // model right after load_prescription, before the job runs.

@@ -2,10 +2,10 @@
 
 #include <charconv>
 
-#include "optics/lane_trace.h"
 #include "optics/ray_trace.h"
 #include "platform/job_interruption.h"
 #include "platform/worker_pool.h"
+#include "reports/ray_batch.h"
 #include "reports/ray_trace_job.h"
 #include "reports/scan.h"
 
@@ -28,7 +28,6 @@ constexpr int kRaysPerBlock = 128;
 constexpr int kBlocksPerBatch = 512;
 
 SpotBlock blocks[kBlocksPerBatch];
-optics::RayRecord lane_rays[platform::kMaxWorkers][optics::kMaxLanes];
 
 // The position in the disc walk: column i, row j, and the column's reach.
 struct DiscPosition {
@@ -75,6 +74,24 @@ void append_row(std::string& text, unsigned long long row, const optics::RayReco
   text += "\r\n";
 }
 
+// A block's walk while its rays are traced: where the next ray starts.
+struct BlockWalk {
+  DiscPosition next;
+  SpotBlock* block;
+};
+
+void start_block_ray(long long, optics::RayRecord& ray, void* context) {
+  BlockWalk& walk = *static_cast<BlockWalk*>(context);
+  ray.Z[0] = model.ray.Z[0];
+  start_spot_ray(ray, walk.next.i, walk.next.j);
+  advance(walk.next, 1);
+}
+
+void append_block_row(long long index, const optics::RayRecord& ray, void* context) {
+  SpotBlock& block = *static_cast<BlockWalk*>(context)->block;
+  append_row(block.text, block.first_row + static_cast<unsigned long long>(index), ray);
+}
+
 void trace_block(int index, int worker, void*) {
   SpotBlock& block = blocks[index];
   block.text.clear();
@@ -83,21 +100,25 @@ void trace_block(int index, int worker, void*) {
   // dropped with the report.
   if (platform::job_stop_requested()) return;
   const optics::SurfaceView view = optics::model_surfaces();
-  DiscPosition p{block.i, block.j, reach_of(block.i)};
-  for (int done = 0; done < block.count;) {
-    const int count = block.count - done < optics::kLanesPerGroup ? block.count - done : optics::kLanesPerGroup;
-    optics::LaneSet lanes;
-    for (int l = 0; l < count; ++l) {
-      optics::RayRecord& ray = lane_rays[worker][l];
-      ray.Z[0] = model.ray.Z[0];
-      start_spot_ray(ray, p.i, p.j);
-      advance(p, 1);
-      lanes.add(view, ray);
-    }
-    optics::trace_lanes(lanes, 0);
-    for (int l = 0; l < count; ++l) append_row(block.text, block.first_row + done + l, lane_rays[worker][l]);
-    done += count;
+  BlockWalk walk{DiscPosition{block.i, block.j, reach_of(block.i)}, &block};
+  trace_run(RayRun{&view, 0, block.count, start_block_ray, append_block_row, &walk}, worker);
+}
+
+// Lays out the next batch of blocks from walk position `p` and row count
+// `row` (both moved past it); returns its block count.
+int lay_out_batch(DiscPosition& p, unsigned long long& row, unsigned long long total) {
+  int count = 0;
+  for (; count < kBlocksPerBatch && row < total; ++count) {
+    SpotBlock& block = blocks[count];
+    block.i = p.i;
+    block.j = p.j;
+    block.first_row = row + 1;
+    const unsigned long long left = total - row;
+    block.count = left < kRaysPerBlock ? static_cast<int>(left) : kRaysPerBlock;
+    advance(p, static_cast<unsigned long long>(block.count));
+    row += static_cast<unsigned long long>(block.count);
   }
+  return count;
 }
 
 void write_spot_rows_in_order(Report& report) {
@@ -128,17 +149,7 @@ void write_spot_rows_in_blocks(Report& report) {
                                                                                 : (1LL << 40),
                                                      surfaces_per_block);
   for (unsigned long long row = 0; row < total;) {
-    int count = 0;
-    for (; count < kBlocksPerBatch && row < total; ++count) {
-      SpotBlock& block = blocks[count];
-      block.i = p.i;
-      block.j = p.j;
-      block.first_row = row + 1;
-      const unsigned long long left = total - row;
-      block.count = left < kRaysPerBlock ? static_cast<int>(left) : kRaysPerBlock;
-      advance(p, static_cast<unsigned long long>(block.count));
-      row += static_cast<unsigned long long>(block.count);
-    }
+    const int count = lay_out_batch(p, row, total);
     platform::run_items_in_parallel(count, workers, trace_block, nullptr);
     if (platform::job_was_stopped()) return;  // the report is then dropped
     for (int b = 0; b < count; ++b) report.file_text(blocks[b].text);
@@ -171,7 +182,7 @@ void start_spot_ray(optics::RayRecord& ray, long long i, long long j) {
 }
 
 void write_spot_rows(Report& report) {
-  if (!optics::lane_tracing && platform::available_workers() == 1) {
+  if (tracing_in_order()) {
     write_spot_rows_in_order(report);
   } else {
     write_spot_rows_in_blocks(report);

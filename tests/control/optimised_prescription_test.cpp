@@ -110,7 +110,7 @@ TEST(OptimisedPrescription, EveryOptimisationCaseReadsBackAsTheLensTheJobLeft) {
       const std::vector<std::string> old_fields = fields_of(before[row]);
       const std::vector<std::string> new_fields = fields_of(after[row]);
       ASSERT_EQ(old_fields.size(), new_fields.size()) << "row " << row;
-      const int k = static_cast<int>(row) - input::kSurfaceFirstRow;
+      const int k = static_cast<int>(row) - input::kFirstSurfaceRow;
       for (std::size_t column = 0; column < old_fields.size(); ++column) {
         if (old_fields[column] == new_fields[column]) continue;
         ++changed;
