@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "apps/tool_command_line.h"
 #include "image/encircled_energy.h"
 #include "image/image_analyses.h"
 #include "image/psf_grid.h"
@@ -114,7 +115,7 @@ int read_options(int argc, char** argv, Options& options, std::FILE* out, std::F
       return kImagePrinted;
     }
     if (std::strcmp(arg, "--version") == 0) {
-      std::fprintf(out, "lens-image %s\n", LENS_VERSION);
+      apps::print_version("lens-image", out);
       return kImagePrinted;
     }
     if (std::strcmp(arg, "--tsv") == 0) {

@@ -3,10 +3,10 @@
 // A trace is one long chain of library calls (tan, acos, sin, asin, atan),
 // each waiting for the one before. Rays that do not depend on each other
 // (the -DELTA and +DELTA rays of a derivative, the rays of a spot diagram or
-// a fan) can share that wait: the lanes go through the trace statement by
-// statement, every lane doing exactly the operations of trace_segments on
-// its own surfaces and ray record, so the processor overlaps their chains.
-// Every lane's record ends bit for bit as trace_segments leaves it.
+// a fan) can share that wait: the lanes go through each surface's lane
+// template (surface_lanes.h) together, whose one-lane instance is the plain
+// trace, so the processor overlaps their chains and every lane's record ends
+// bit for bit as trace_segments leaves it.
 //
 // Lanes may see different surfaces (a displaced curvature, trial vertex
 // positions). Where they meet different kinds of surface, or a mirror in
@@ -15,10 +15,9 @@
 #pragma once
 
 #include "optics/ray_trace.h"
+#include "optics/surface_lanes.h"
 
 namespace optics {
-
-constexpr int kMaxLanes = 4;
 
 // The group size the jobs use: on the machine of docs/performance.md two
 // lanes overlap best (1.36 times one lane; three and four lanes 1.22 times,

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "apps/tool_command_line.h"
 #include "input/cell_grid.h"
 #include "input/prescription_loader.h"
 #include "optics/optical_model.h"
@@ -22,10 +23,8 @@ namespace {
 
 using optics::model;
 
-void print_help(std::FILE* out) {
+void print_description(std::FILE* out) {
   std::fprintf(out,
-               "usage: lens-info [--tsv] [DIR]\n"
-               "\n"
                "Prints the first-order data of the prescription \"IN_FM.txt\" in DIR (default:\n"
                "the current folder), read by the engine's own loader, for each wavelength:\n"
                "  efl      effective focal length, 1/power\n"
@@ -51,6 +50,11 @@ void print_help(std::FILE* out) {
                kInfinityStartLabel);
 }
 
+const apps::ToolDescription kTool = {"lens-info",
+                                     "usage: lens-info [--tsv] [DIR]\n"
+                                     "       lens-info --help | --version\n",
+                                     nullptr, print_description};
+
 // The checks that keep the engine's loader from correcting anything.
 bool prescription_is_readable(std::FILE* err) {
   const char* reason_text = "";
@@ -72,8 +76,8 @@ bool prescription_is_readable(std::FILE* err) {
   static input::CellGrid grid;
   input::read_cell_grid(input::kPrescriptionFile, input::kPrescriptionColumns, input::kPrescriptionRows,
                         input::kPrescriptionCellWidth, grid);
-  const int surfaces = grid.integer(1, 12);
-  const int wavelengths = grid.integer(1, 13);
+  const int surfaces = grid.integer(input::kSurfaceCountCell.column, input::kSurfaceCountCell.row);
+  const int wavelengths = grid.integer(input::kWavelengthCountCell.column, input::kWavelengthCountCell.row);
   if (surfaces < 2 || surfaces > optics::kMaxSurfaces) {
     std::fprintf(err, "lens-info: \"%s\" gives NUMB %d; first-order data needs 2 to %d surfaces\n",
                  input::kPrescriptionFile, surfaces, optics::kMaxSurfaces);
@@ -94,20 +98,18 @@ std::string readable(double value, const char* format) {
   return text;
 }
 
-const char* kind_name(int k) {
-  switch (optics::surface_kind(model.KIND[k])) {
-    case optics::SurfaceKind::IdealLens: return "ideal lens";
-    case optics::SurfaceKind::TiltedPlane: return "tilted (as flat)";
-    case optics::SurfaceKind::Sphere: return k > 0 && model.NTAB[0][k] < 0 ? "mirror" : "sphere";
-  }
-  return "sphere";
+std::string kind_name(int k) {
+  const optics::SurfaceKindTraits& kind = optics::traits_of(optics::surface_kind(model.KIND[k]));
+  if (kind.can_reflect && k > 0 && model.NTAB[0][k] < 0) return "mirror";
+  if (kind.paraxial == optics::ParaxialRole::AsFlat) return std::string(kind.name) + " (as flat)";
+  return kind.name;
 }
 
 void print_surfaces(std::FILE* out, const PrescriptionNotes& notes) {
   std::fprintf(out, "%4s  %-16s %16s %16s  %-12s %s\n", "surf", "kind", "1/R (1/mm)", "D (mm)", "label", "glass");
   for (int k = 0; k < model.NUMB; ++k) {
-    const char* kind = k == 0 ? "start plane" : (k == model.NUMB - 1 ? "image" : kind_name(k));
-    std::fprintf(out, "%4d  %-16s %16s %16s  %-12s %s\n", k, kind, readable(model.CURV[k], "%.9g").c_str(),
+    const std::string kind = k == 0 ? "start plane" : (k == model.NUMB - 1 ? "image" : kind_name(k));
+    std::fprintf(out, "%4d  %-16s %16s %16s  %-12s %s\n", k, kind.c_str(), readable(model.CURV[k], "%.9g").c_str(),
                  readable(model.D[k], "%.9g").c_str(), notes.labels[k].c_str(), notes.glasses[k].c_str());
   }
   std::fprintf(out, "\n");
@@ -185,17 +187,18 @@ void print_first_order(std::FILE* out, bool tsv) {
 int run_lens_info(int argc, char** argv, std::FILE* out, std::FILE* err) {
   bool tsv = false;
   const char* directory = nullptr;
+  if (apps::answer_help_or_version(kTool, argc, argv, out) >= 0) return kInfoPrinted;
   for (int i = 1; i < argc; ++i) {
-    if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
-      print_help(out);
-      return kInfoPrinted;
-    }
     if (std::strcmp(argv[i], "--tsv") == 0) {
       tsv = true;
       continue;
     }
-    if (directory != nullptr || argv[i][0] == '-') {
-      std::fprintf(err, "lens-info: unexpected argument \"%s\"; see lens-info --help\n", argv[i]);
+    if (argv[i][0] == '-') {
+      apps::wrong_call(kTool, err, "unknown option \"%s\"", argv[i]);
+      return kInfoWrongCall;
+    }
+    if (directory != nullptr) {
+      apps::wrong_call(kTool, err, "unexpected argument \"%s\": one folder at most", argv[i]);
       return kInfoWrongCall;
     }
     directory = argv[i];

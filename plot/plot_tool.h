@@ -24,11 +24,11 @@ struct PlotOutcome {
   std::string problem;               // why nothing was written
 };
 
-// Works in the current directory. Reads the files, draws, writes.
+// Works in the current folder. Reads the files, draws, writes.
 PlotOutcome plot_current_directory();
 
 // The pictures of one report, as (file name, SVG text), drawn from the report's
-// bytes and the prescription in the working directory. Throws ReportError or
+// bytes and the prescription in the working folder. Throws ReportError or
 // std::runtime_error when the report cannot be drawn, or does not belong to
 // the prescription beside it.
 std::vector<std::pair<std::string, std::string>> draw_report_pictures(const std::string& report_bytes);

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <string>
 
+#include "apps/tool_command_line.h"
 #include "input/prescription_loader.h"
 #include "platform/file_access.h"
 #include "platform/working_directory.h"
@@ -18,10 +19,8 @@ namespace zmx {
 
 namespace {
 
-void print_help(std::FILE* out) {
+void print_description(std::FILE* out) {
   std::fprintf(out,
-               "usage: lens-import [--field N] [--glass NAME=CATALOGUE:GLASS | NAME=INDEX]... FILE.zmx [DIR]\n"
-               "\n"
                "Writes the prescription \"IN_FM.txt\" (job 1) into DIR (default: the current\n"
                "folder, made with its parents when missing) for a sequential .zmx lens file of spheres, flats\n"
                "and mirrors, and prints a summary. The file may be UTF-16 LE with a byte-order mark, UTF-8,\n"
@@ -52,6 +51,12 @@ void print_help(std::FILE* out) {
                "FILE cannot be read or \"IN_FM.txt\" cannot be written.\n",
                kInfinityStartDistance);
 }
+
+const apps::ToolDescription kTool = {
+    "lens-import",
+    "usage: lens-import [--field N] [--glass NAME=CATALOGUE:GLASS | NAME=INDEX]... FILE.zmx [DIR]\n"
+    "       lens-import --help | --version\n",
+    nullptr, print_description};
 
 // The file's bytes; false with `problem` set (and `status`) when it cannot.
 bool read_lens_bytes(const char* path, std::string& bytes, std::string& problem, int& status) {
@@ -95,44 +100,37 @@ bool read_lens_bytes(const char* path, std::string& bytes, std::string& problem,
 
 int parse_arguments(int argc, char** argv, ImportOptions& options, const char*& file, const char*& directory,
                     std::FILE* out, std::FILE* err) {
+  if (apps::answer_help_or_version(kTool, argc, argv, out) >= 0) return kImported;
   for (int i = 1; i < argc; ++i) {
     const std::string argument = argv[i];
-    if (argument == "--help" || argument == "-h") {
-      print_help(out);
-      return kImported;
-    }
     if (argument == "--field" || argument == "--glass") {
       if (i + 1 >= argc) {
-        std::fprintf(err, "lens-import: %s needs a value; see lens-import --help\n", argv[i]);
-        return kWrongCall;
+        return apps::wrong_call(kTool, err, "%s needs a value", argv[i]);
       }
       const std::string value = argv[++i];
       if (argument == "--field") {
         char* end = nullptr;
         const long field = std::strtol(value.c_str(), &end, 10);
         if (value.empty() || *end != '\0' || field < 1 || field > 1000) {
-          std::fprintf(err, "lens-import: --field takes a field number from 1\n");
-          return kWrongCall;
+          return apps::wrong_call(kTool, err, "--field takes a field number from 1 to 1000, not \"%s\"", value.c_str());
         }
         options.field = static_cast<int>(field);
       } else {
         std::string problem;
         if (!add_glass_mapping(value, options.glasses, problem)) {
-          std::fprintf(err, "lens-import: %s\n", problem.c_str());
-          return kWrongCall;
+          return apps::wrong_call(kTool, err, "%s", problem.c_str());
         }
       }
       continue;
     }
-    if (argument.empty() || argument[0] == '-' || directory != nullptr) {
-      std::fprintf(err, "lens-import: unexpected argument \"%s\"; see lens-import --help\n", argv[i]);
-      return kWrongCall;
+    if (!argument.empty() && argument[0] == '-') return apps::wrong_call(kTool, err, "unknown option \"%s\"", argv[i]);
+    if (argument.empty() || directory != nullptr) {
+      return apps::wrong_call(kTool, err, "unexpected argument \"%s\": one lens file and one folder at most", argv[i]);
     }
     (file == nullptr ? file : directory) = argv[i];
   }
   if (file == nullptr) {
-    std::fprintf(err, "lens-import: no lens file given; see lens-import --help\n");
-    return kWrongCall;
+    return apps::wrong_call(kTool, err, "no lens file given");
   }
   return -1;
 }

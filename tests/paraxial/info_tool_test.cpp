@@ -178,7 +178,7 @@ TEST(LensInfo, RefusalsAndWrongCalls) {
        "lens-info: \"IN_FM.txt\" gives NWAVE 0; first-order data needs 1 to 20 wavelengths\n"},
       {"\"" + scratch.file("missing") + "\"", 2,
        "lens-info: cannot enter \"" + scratch.file("missing") + "\": No such file or directory\n"},
-      {"--csv", 2, "lens-info: unexpected argument \"--csv\"; see lens-info --help\n"},
+      {"--csv", 2, "lens-info: unknown option \"--csv\"\nusage: lens-info"},
       {"a b", 2, "lens-info: unexpected argument \"b\""},
   };
   for (const auto& c : cases) {
@@ -192,6 +192,9 @@ TEST(LensInfo, RefusalsAndWrongCalls) {
   const zmx_test::ToolRun help = zmx_test::run_info(scratch, "--help");
   EXPECT_EQ(help.status, 0);
   EXPECT_NE(help.out.find("Exit status: 0 printed; 1"), std::string::npos);
+  const zmx_test::ToolRun version = zmx_test::run_info(scratch, "--version");
+  EXPECT_EQ(version.status, 0);
+  EXPECT_EQ(version.out.rfind("lens-info 1.", 0), 0u) << version.out;
 }
 
 }  // namespace
