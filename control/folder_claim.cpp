@@ -1,6 +1,7 @@
 #include "control/folder_claim.h"
 
 #include "control/flag_file.h"
+#include "input/optimised_prescription.h"
 #include "platform/diagnostics.h"
 #include "platform/folder_lock.h"
 #include "platform/replacing_file.h"
@@ -26,6 +27,7 @@ int claim_working_folder() {
   }
   platform::remove_stale_temporary(reports::kReportFile);
   platform::remove_stale_temporary(kFlagFile);
+  platform::remove_stale_temporary(input::kOptimisedPrescriptionFile);
   return -1;
 }
 

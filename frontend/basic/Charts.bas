@@ -412,6 +412,14 @@ Function NewXYChart(name As String, x As Long, y As Long, width As Long, height 
 		shape.Name = name
 	End If
 	chart = shape.Model
+	' A chart read back from a saved workbook may come with a table of its
+	' own (an internal data provider) instead of the cells: that table reads
+	' every range as its first column and never changes, so such a chart
+	' plotted dY = dX and kept the points of the run before. Its series are
+	' made from the cells again.
+	If chart.hasInternalDataProvider() Then
+		chart.attachDataProvider(ThisComponent.createInstance("com.sun.star.chart2.data.DataProvider"))
+	End If
 	chart.Diagram = chart.createInstance("com.sun.star.chart.XYDiagram")
 	ChartType(chart).setDataSeries(Array())
 	chart.Diagram.HasXAxis = True
