@@ -11,8 +11,7 @@ namespace {
 // identity, size, contents or modification time.
 bool is_the_request(const platform::PreviousFile& previous, const FlagReading& request) {
   const int request_byte = request.command == 0 ? -1 : request.command;
-  return request.stamp.exists && previous.stamp.identity == request.stamp.identity &&
-         previous.stamp.size == request.stamp.size && previous.stamp.modified == request.stamp.modified &&
+  return request.stamp.exists && platform::same_contents_version(previous.stamp, request.stamp) &&
          previous.first_byte == request_byte;
 }
 
@@ -44,11 +43,15 @@ Answer FlagFile::answer(unsigned char value, const FlagReading& request) {
   platform::ReplacingFile file(platform::Sync::File);
   const char byte = static_cast<char>(value);
   platform::PreviousFile previous;
-  if (!file.open(kFlagFile) || !file.write(&byte, 1) || !file.commit_keeping_previous(previous)) {
+  // A flag that is no longer the request is not answered at all; one that
+  // changes between that look and the exchange comes back and is looked at.
+  const platform::FileStamp* expected = request.stamp.exists ? &request.stamp : nullptr;
+  if (!file.open(kFlagFile) || !file.write(&byte, 1) || !file.commit_keeping_previous(previous, expected)) {
     platform::report_problem("cannot write \"%c\" to \"%s\": %s; the answer is skipped", value, kFlagFile,
                              file.reason());
     return Answer::Failed;
   }
+  if (previous.withheld) return Answer::CommandArrived;
   if (previous.regular && !is_the_request(previous, request)) {
     file.put_previous_back();
     return Answer::CommandArrived;

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/job_interruption.h"
 #include "optics/lane_trace.h"
 #include "optics/ray_trace.h"
 #include "optimise/design_variables.h"
@@ -183,6 +184,10 @@ void trace_item(int index, int worker, void* raw_context) {
   ItemResult& result = results[index];
   WorkerScratch& rays = scratch[worker];
 
+  // Looked for by whichever worker takes the item, so that a stop is seen
+  // within one ray's traces however long the step; the step's sums are then
+  // never read (the job's report is dropped).
+  if (platform::job_stop_requested()) return;
   start_ray(rays.base, item.ray);
   optics::trace_segments(state_view(context.target, 0, item.wavelength), rays.base, 0);
   result.residuals = residuals_at(rays.base, context.n, item.ray);

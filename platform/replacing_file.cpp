@@ -420,9 +420,21 @@ bool ReplacingFile::commit() {
   return replaced;
 }
 
-bool ReplacingFile::commit_keeping_previous(PreviousFile& previous) {
+bool same_contents_version(const FileStamp& now, const FileStamp& then) {
+  return now.exists == then.exists && now.identity == then.identity && now.size == then.size &&
+         now.modified == then.modified;
+}
+
+bool ReplacingFile::commit_keeping_previous(PreviousFile& previous, const FileStamp* expected) {
   previous = PreviousFile{};
   if (!finish_temporary()) return false;
+  const FileStamp now = expected != nullptr ? stamp_file(target_) : FileStamp{};
+  if (now.exists && !same_contents_version(now, *expected)) {
+    previous.withheld = true;
+    remove_name(temporary_);
+    forget_temporary();
+    return true;
+  }
 #ifdef _WIN32
   bool named = false;
   for (int k = 0; k < kTemporaryCandidates && !named; ++k) {

@@ -32,9 +32,10 @@ enum class Sync { FileAndFolder, File };
 
 // What held the target's name before commit_keeping_previous().
 struct PreviousFile {
-  bool regular = false;  // a regular file, now kept aside for a look
-  FileStamp stamp;       // its version, taken after its first byte was read
-  int first_byte = -1;   // -1 when it was empty or could not be read
+  bool withheld = false;  // the target had changed: nothing was committed
+  bool regular = false;   // a regular file, now kept aside for a look
+  FileStamp stamp;        // its version, taken after its first byte was read
+  int first_byte = -1;    // -1 when it was empty or could not be read
 };
 
 class ReplacingFile {
@@ -73,7 +74,12 @@ class ReplacingFile {
   // other program holds it open for writing, `previous` tells what it held.
   // Then either put_previous_back() or drop_previous(). Where the system
   // cannot exchange, this is commit() and `previous.regular` is false.
-  bool commit_keeping_previous(PreviousFile& previous);
+  // With `expected`, the commit is withheld (the temporary removed,
+  // `previous.withheld` set) when the target is there but no longer that
+  // version just
+  // before the exchange, so that a change seen then never shows the new
+  // file even for a moment.
+  bool commit_keeping_previous(PreviousFile& previous, const FileStamp* expected = nullptr);
   // Gives the previous file its name back, in place of the one just
   // committed (unless a newer file has taken the name meanwhile).
   void put_previous_back();
@@ -121,6 +127,10 @@ void remove_open_temporaries_for_signal();
 // The name of the temporary `name` would get as the k-th candidate in this
 // process (for tests that take a name before the writer does).
 void temporary_name_for(const char* name, long process, int k, char (&out)[240]);
+
+// True when `now` is the version `then` except for its status time, which
+// a rename changes.
+bool same_contents_version(const FileStamp& now, const FileStamp& then);
 
 // How many names are tried for one temporary before giving up.
 constexpr int kTemporaryCandidates = 16;

@@ -12,6 +12,7 @@
 
 #ifndef _WIN32
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -284,6 +285,68 @@ TEST(FullDisk, KeepsThePreviousReportWholeAndSaysWhy) {
       << errors;
   EXPECT_EQ(read_file(dir.file("OUT_M.xls")), previous);
   EXPECT_FALSE(temporary_exists(dir.file("OUT_M.xls")));
+}
+
+// A file size limit (ulimit -f) is a write error, not a signal that ends
+// the program: lens-run keeps the previous report, says why in one line and
+// exits 4; the engine answers "2" with the previous report kept. Neither
+// leaves a temporary.
+TEST(FileSizeLimit, IsTheWriteErrorPath) {
+  ScratchDir dir;
+  Lens lens = control_test::one_plane_lens(1);  // a report of about 1.5 MB
+  lens.nscan = 100;
+  save_prescription(dir, lens);
+  write_file(dir.file("OUT_M.xls"), kPrevious);
+  const std::string err = dir.path() + ".err";
+  const int status = std::system(("ulimit -f 100; \"" + std::string(LENS_RUN_PATH) + "\" \"" + dir.path() +
+                                  "\" </dev/null >/dev/null 2>\"" + err + "\"")
+                                     .c_str());
+  const std::string errors = text_of(err);
+  remove_path(err);
+  ASSERT_TRUE(WIFEXITED(status)) << "ended by a signal: " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+  EXPECT_EQ(WEXITSTATUS(status), 4) << errors;
+  EXPECT_EQ(errors, "lens-run: cannot write \"OUT_M.xls\": " + std::string(std::strerror(EFBIG)) +
+                        "; the previous report is kept\n");
+  EXPECT_EQ(read_file(dir.file("OUT_M.xls")), kPrevious);
+  EXPECT_FALSE(temporary_exists(dir.file("OUT_M.xls")));
+
+  // The engine, started under the same limit by a shell.
+  const std::string engine_err = dir.path() + ".engine-err";
+  const std::string command = "ulimit -f 100; exec \"" + std::string(LENS_ENGINE_PATH) + "\" \"" + dir.path() +
+                              "\" </dev/null >/dev/null 2>\"" + engine_err + "\"";
+  std::thread engine([&] { std::system(command.c_str()); });
+  ASSERT_TRUE(control_test::wait_until([&] { return text_of(dir.file("flag.txt")) == "0"; }));
+  write_file(dir.file("flag.new"), "1");
+  std::rename(dir.file("flag.new").c_str(), dir.file("flag.txt").c_str());
+  EXPECT_TRUE(control_test::wait_until([&] { return text_of(dir.file("flag.txt")) == "2"; }, 30));
+  write_file(dir.file("flag.new"), "Z");
+  std::rename(dir.file("flag.new").c_str(), dir.file("flag.txt").c_str());
+  engine.join();
+  const std::string engine_errors = text_of(engine_err);
+  remove_path(engine_err);
+  EXPECT_NE(engine_errors.find("lens-engine: cannot write \"OUT_M.xls\": " + std::string(std::strerror(EFBIG))),
+            std::string::npos)
+      << engine_errors;
+  EXPECT_EQ(read_file(dir.file("OUT_M.xls")), kPrevious);
+  EXPECT_FALSE(temporary_exists(dir.file("OUT_M.xls")));
+}
+
+// The served folder deleted, then made again under the same name: the
+// engine notices, says so once and ends (status 5); a "Z" in the new
+// folder would never reach it.
+TEST(DeletedFolder, TheEngineSaysSoAndEnds) {
+  ScratchDir parent;
+  const std::string served = parent.file("served");
+  fs::create_directory(served);
+  EngineProcess engine(served);
+  ASSERT_TRUE(engine.wait_for_flag("0"));
+  const std::string errors_path = engine.stderr_path();
+  fs::remove_all(served);
+  fs::create_directory(served);
+  EXPECT_EQ(engine.wait_for_exit(10), 5);
+  EXPECT_NE(text_of(errors_path).find("lens-engine: the folder \"" + served + "\" was deleted or replaced"),
+            std::string::npos)
+      << text_of(errors_path);
 }
 
 // A read-only folder that holds no lock file: it is locked all the same
