@@ -235,6 +235,9 @@ void accelerated_gauss_newton_step(StepTarget target, const double* WORK, bool d
     const int workers = platform::workers_worth_waking(item_count, surfaces_per_item(nvar, derivatives));
     platform::run_items_in_parallel(item_count, workers, trace_item, const_cast<StepContext*>(&context));
   }
+  // The sums of a large step take milliseconds of their own; a stopped
+  // step's are never read.
+  if (platform::job_was_stopped()) return;
 
   double S = 0;
   for (int i = 0; i < item_count; ++i) {
