@@ -8,36 +8,40 @@
 
 namespace {
 
-void print_help() {
-  std::printf(
-      "usage: lens-plot [DIR]\n"
-      "\n"
-      "Reads the report \"OUT_M.xls\" in DIR (default: the current directory), tells\n"
-      "from its first line which job wrote it, and writes SVG pictures beside it:\n"
-      "  job 1           layout.svg (lens cross-section with the traced rays, to\n"
-      "                  scale; needs \"IN_FM.txt\") and spots.svg (spot diagrams)\n"
-      "  job 4           fans.svg (x- and y-fans in waves with their fitted curves)\n"
-      "  jobs 2, 3, 5, 6 merit.svg (E per row on a logarithmic axis, the searched\n"
-      "                  spacings and the variables, named by surface when\n"
-      "                  \"IN_FM.txt\" is beside the report)\n"
-      "Values that are not finite are left out and counted in the captions.\n"
-      "\n"
-      "The report is compared with the prescription \"IN_FM.txt\" beside it, and\n"
-      "refused when it was not written from it:\n"
-      "  job 1           the job, the number of surfaces and of wavelengths, every\n"
-      "                  curvature\n"
-      "  job 4           the job, the number of wavelengths, every wavelength\n"
-      "  jobs 2, 3       the job, the number of variables and of values per row, the\n"
-      "                  first row's variables (the starting curvatures or spacings)\n"
-      "  jobs 5, 6       the job, the number of variables and of values per row\n"
-      "Jobs 2 to 6 are compared only when \"IN_FM.txt\" is there.\n"
-      "\n"
-      "Prints the names of the files written. Exit status 0 when the pictures were\n"
-      "written; 1 when the report is missing, empty, not a report of the engine,\n"
-      "broken or not from the prescription beside it, or a picture cannot be\n"
-      "written (nothing is written then, and standard error says why); 2 when DIR\n"
-      "cannot be entered or the call is wrong.\n");
-}
+const apps::ToolDescription kTool = {
+    "lens-plot",
+    "usage: lens-plot [DIR]\n"
+    "       lens-plot --help | --version\n",
+    "Reads the report \"OUT_M.xls\" in DIR (default: the current folder), tells\n"
+    "from its first line which job wrote it, and writes SVG pictures beside it:\n"
+    "  job 1           layout.svg (lens cross-section with the traced rays, to\n"
+    "                  scale; needs \"IN_FM.txt\") and spots.svg (spot diagrams);\n"
+    "                  with field rows in \"IN_FM.txt\" also field-spots.svg (every\n"
+    "                  field's spots side by side), field-layout-yz.svg and/or\n"
+    "                  field-layout-xz.svg (the fields' section, a colour per\n"
+    "                  field) and field-curves.svg (field curvature, distortion)\n"
+    "  job 4           fans.svg (x- and y-fans in waves with their fitted curves)\n"
+    "  jobs 2, 3, 5, 6 merit.svg (E per row on a logarithmic axis, the searched\n"
+    "                  spacings and the variables, named by surface when\n"
+    "                  \"IN_FM.txt\" is beside the report)\n"
+    "Values that are not finite are left out and counted in the captions.\n"
+    "\n"
+    "The report is compared with the prescription \"IN_FM.txt\" beside it, and\n"
+    "refused when it was not written from it:\n"
+    "  job 1           the job, the number of surfaces and of wavelengths, every\n"
+    "                  curvature\n"
+    "  job 4           the job, the number of wavelengths, every wavelength\n"
+    "  jobs 2, 3       the job, the number of variables and of values per row, the\n"
+    "                  first row's variables (the starting curvatures or spacings)\n"
+    "  jobs 5, 6       the job, the number of variables and of values per row\n"
+    "Jobs 2 to 6 are compared only when \"IN_FM.txt\" is there.\n"
+    "\n"
+    "Prints the names of the files written. Exit status 0 when the pictures were\n"
+    "written; 1 when the report is missing, empty, not a report of the engine,\n"
+    "broken or not from the prescription beside it, or a picture cannot be\n"
+    "written (nothing is written then, and standard error says why); 2 when DIR\n"
+    "cannot be entered or the call is wrong.\n",
+};
 
 bool ends_with_separator(const char* directory) {
   const std::size_t length = std::strlen(directory);
@@ -50,7 +54,7 @@ int main(int argc, char** argv) {
   // The engine's loader says what it corrects in the prescription; under
   // this tool's name.
   platform::set_program_name("lens-plot");
-  const int status = apps::enter_folder_from_arguments("lens-plot", argc, argv, print_help);
+  const int status = apps::enter_folder_from_arguments(kTool, argc, argv);
   if (status >= 0) return status;
   const char* directory = nullptr;
   for (int i = 1; i < argc; ++i) {

@@ -19,35 +19,39 @@ namespace {
 
 constexpr int kNoReportStatus = 4;
 
-void print_help() {
-  std::printf(
-      "usage: lens-run [--plain | --threads N] [DIR]\n"
-      "\n"
-      "Runs one job in DIR (default: the current directory) exactly as the engine\n"
-      "does on command \"1\": reads \"IN_FM.txt\" (and \"IN_FM2.txt\" for jobs 2, 3,\n"
-      "5 and 6), runs the job named in the prescription and writes \"OUT_M.xls\".\n"
-      "\"flag.txt\" is not touched. The model starts empty, as in a fresh engine.\n"
-      "The report is written beside its name and renamed into place when whole.\n"
-      "Corrections and refusals are reported on standard error.\n"
-      "\n"
-      "  --threads N  every speed-up on N threads (default: one per core): rays\n"
-      "               traced in parallel and in lockstep lanes, derivative traces\n"
-      "               started at the first changed surface, no derivatives traced\n"
-      "               that nothing reads.\n"
-      "  --plain      the reference path: one thread, every trace that the job's\n"
-      "               description asks for, nothing reused.\n"
-      "The report is the same, bit for bit, for every choice.\n"
-      "\n"
-      "Exit status:\n"
-      "  0  the report was written\n"
-      "  2  a wrong call, or DIR cannot be entered\n"
-      "  3  another lens-engine or lens-run serves DIR\n"
-      "  4  no report was written: the prescription is missing or unreadable,\n"
-      "     its job is not 1 to 6, or the report cannot be written (the\n"
-      "     previous report is kept)\n"
-      "SIGINT, SIGTERM and SIGHUP stop the job, keep the previous report and end\n"
-      "lens-run by that signal.\n");
-}
+const apps::ToolDescription kTool = {
+    "lens-run",
+    "usage: lens-run [--plain | --threads N] [DIR]\n"
+    "       lens-run --help | --version\n",
+    "Runs one job in DIR (default: the current folder) exactly as the engine\n"
+    "does on command \"1\": reads \"IN_FM.txt\" (and \"IN_FM2.txt\" for jobs 2, 3,\n"
+    "5 and 6), runs the job named in the prescription and writes \"OUT_M.xls\".\n"
+    "After jobs 2, 3, 5 and 6 it also writes \"OUT_FM.txt\": \"IN_FM.txt\" byte\n"
+    "for byte but for the curvatures and spacings the job changed, which hold\n"
+    "its values as the shortest text that reads back as the same double; copied\n"
+    "over \"IN_FM.txt\" it gives the optimised lens exactly.\n"
+    "\"flag.txt\" is not touched. The model starts empty, as in a fresh engine.\n"
+    "Both files are written beside their names and renamed into place when whole.\n"
+    "Corrections and refusals are reported on standard error.\n"
+    "\n"
+    "  --threads N  every speed-up on N threads (default: one per core): rays\n"
+    "               traced in parallel and in lockstep lanes, derivative traces\n"
+    "               started at the first changed surface, no derivatives traced\n"
+    "               that nothing reads.\n"
+    "  --plain      the reference path: one thread, every trace that the job's\n"
+    "               description asks for, nothing reused.\n"
+    "The report is the same, bit for bit, for every choice.\n"
+    "\n"
+    "Exit status:\n"
+    "  0  the report was written\n"
+    "  2  a wrong call, or DIR cannot be entered\n"
+    "  3  another lens-engine or lens-run serves DIR\n"
+    "  4  no report was written: the prescription is missing or unreadable,\n"
+    "     its job is not 1 to 6, or the report cannot be written (the\n"
+    "     previous report is kept)\n"
+    "SIGINT, SIGTERM and SIGHUP stop the job, keep the previous report and end\n"
+    "lens-run by that signal.\n",
+};
 
 // --threads N or --plain: how the job spreads and saves its work. Only one
 // of them, once: a second would silently overrule the first.
@@ -56,19 +60,19 @@ int read_speed_option(int argc, char** argv, int& i) {
   const bool plain = std::strcmp(argv[i], "--plain") == 0;
   if (!plain && std::strcmp(argv[i], "--threads") != 0) return 0;
   if (chosen) {
-    std::fprintf(stderr, "lens-run: --plain and --threads N are one choice, given once; see lens-run --help\n");
-    return 2;
+    return apps::wrong_call(kTool, stderr, "--plain and --threads N are one choice, given once; \"%s\" is a second",
+                            argv[i]);
   }
   chosen = true;
   if (plain) {
     optimise::use_reference_path();
     return 1;
   }
+  if (i + 1 >= argc) return apps::wrong_call(kTool, stderr, "--threads takes a whole number from 1 to 1024");
   char* end = nullptr;
-  const long threads = i + 1 < argc ? std::strtol(argv[i + 1], &end, 10) : 0;
-  if (end == nullptr || *end != '\0' || threads < 1 || threads > 1024) {
-    std::fprintf(stderr, "lens-run: --threads takes a whole number from 1 to 1024\n");
-    return 2;
+  const long threads = std::strtol(argv[i + 1], &end, 10);
+  if (*end != '\0' || threads < 1 || threads > 1024) {
+    return apps::wrong_call(kTool, stderr, "--threads takes a whole number from 1 to 1024, not \"%s\"", argv[i + 1]);
   }
   ++i;
   optimise::use_every_speed_up(static_cast<int>(threads));
@@ -81,7 +85,7 @@ bool stop_signal_arrived() { return platform::stop_signal_received() != 0; }
 
 int main(int argc, char** argv) {
   platform::set_program_name("lens-run");
-  const int status = apps::enter_folder_from_arguments("lens-run", argc, argv, print_help, read_speed_option);
+  const int status = apps::enter_folder_from_arguments(kTool, argc, argv, read_speed_option);
   if (status >= 0) return status;
   platform::catch_stop_signals();
   const int claim = control::claim_working_folder();

@@ -1,6 +1,6 @@
 # Whether the tests and the benchmarks are built. LENS_BUILD_TESTS and
 # LENS_BUILD_BENCH are each ON (build them; a missing library is an error),
-# OFF, or AUTO (build them when their library is found). After
+# OFF (the default), or AUTO (build them when their library is found). After
 # lens_resolve_parts() both are plain ON or OFF for the rest of the build
 # (tests/, bench/ and the tool folders test them), and one configure line
 # says which parts are built and why.

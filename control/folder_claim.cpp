@@ -1,7 +1,5 @@
 #include "control/folder_claim.h"
 
-#include <cerrno>
-
 #include "platform/diagnostics.h"
 #include "platform/folder_lock.h"
 #include "platform/replacing_file.h"
@@ -44,6 +42,8 @@ int claim_working_folder() {
           platform::kLockFile, platform::current_folder().c_str(), reason);
       return -1;  // nothing there to clean either: a temporary is removed only under the lock
   }
+  // Every file written whole in the folder ("OUT_M.xls", "flag.txt",
+  // "OUT_FM.txt", the pictures): their temporaries share one form.
   platform::remove_stale_temporaries();
   return -1;
 }

@@ -1,5 +1,6 @@
 #include "optimise/design_variables.h"
 
+#include "input/surface_labels.h"
 #include "optics/optical_model.h"
 #include "numerics/linear_solver.h"
 #include "platform/diagnostics.h"
@@ -8,24 +9,13 @@ namespace optimise {
 
 using optics::model;
 
-namespace {
-
-bool link_names_a_surface(int j) { return model.LINK[j] >= 0 && model.LINK[j] < model.NUMB; }
-
-}  // namespace
+using input::link_names_a_surface;
+using input::tag_role;
+using input::TagRole;
 
 int last_optimised_surface() {
   const int last = model.NUMB < 2 ? -1 : model.NUMB - 2;
   return last < optics::kSurfaceCapacity - 1 ? last : optics::kSurfaceCapacity - 1;
-}
-
-TagRole tag_role(int j) {
-  switch (model.TAG[j][0]) {
-    case 'V': return TagRole::Variable;
-    case 'P': return link_names_a_surface(j) ? TagRole::PickUp : TagRole::Fixed;
-    case 'M': return link_names_a_surface(j) ? TagRole::NegatedPickUp : TagRole::Fixed;
-    default: return TagRole::Fixed;
-  }
 }
 
 void resolve_variables(double* M, const double* WORK) {

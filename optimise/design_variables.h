@@ -1,22 +1,15 @@
-// Design variables and pick-ups, chosen by the first byte of each label:
-//   "V"  variable: the model entry takes WORK[j]
-//   "P"  pick-up:  takes WORK[LINK[j]]
-//   "M"  negated pick-up: takes -WORK[LINK[j]]
-//   any other first byte, or an empty label: fixed, never touched.
-// A pick-up whose LINK names no surface of the system (outside 0..NUMB-1) is
-// fixed. Every operation walks the optimised range j = 0..NUMB-2 in order;
-// the image surface NUMB-1 is never set, displaced, stepped or listed.
+// Design variables and pick-ups, chosen by the surface labels
+// (input/surface_labels.h): a variable's model entry takes WORK[j], a
+// pick-up's WORK[LINK[j]], a negated pick-up's -WORK[LINK[j]]; a fixed
+// surface is never touched. Every operation walks the optimised range
+// j = 0..NUMB-2 in order; the image surface NUMB-1 is never set, displaced,
+// stepped or listed.
 //
 // M is the model array being optimised: CURV (jobs 2, 5, 6) or D (job 3).
 // WORK is the optimiser's working vector, indexed by surface.
 #pragma once
 
 namespace optimise {
-
-enum class TagRole { Fixed, Variable, PickUp, NegatedPickUp };
-
-// The role of surface j under the rules above.
-TagRole tag_role(int j);
 
 // The last surface of the optimised range: NUMB-2 within the surface table,
 // -1 when there is none.

@@ -1,5 +1,6 @@
 #include "optimise/optimisation_report.h"
 
+#include "input/surface_labels.h"
 #include "optics/optical_model.h"
 #include "optimise/design_variables.h"
 #include "reports/report_columns.h"
@@ -47,7 +48,7 @@ void write_search_row(reports::Report& report, int n, const double* spacings, in
 
 void write_variable_values(reports::Report& report, const double* WORK, NumberFormat format) {
   for (int j = 0; j <= last_optimised_surface(); ++j) {
-    if (tag_role(j) == TagRole::Variable) report.number(format, WORK[j]).tab();
+    if (input::tag_role(j) == input::TagRole::Variable) report.number(format, WORK[j]).tab();
   }
 }
 

@@ -28,11 +28,13 @@
 #include <filesystem>
 #include <fstream>
 #include <mutex>
+#include <stdexcept>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "apps/tool_command_line.h"
 #include "robustness/report_checker.h"
 #include "robustness/sheet_generator.h"
 
@@ -332,16 +334,43 @@ struct Tally {
   long long compared = 0;
 };
 
-int usage() {
-  std::fprintf(stderr,
-               "usage: lens-robustness [--seed S] [--count N] [--jobs P] [--lens-run PATH] [--failures DIR]\n"
-               "                       [--work DIR] [--timeout SECONDS] [--keep]\n"
-               "       lens-robustness --replay FIXTURE... [--jobs P] [--lens-run PATH]\n"
-               "       lens-robustness --write SEED DIR\n"
-               "       lens-robustness --describe SEED\n"
-               "       lens-robustness --check DIR\n");
-  return 2;
+const apps::ToolDescription kTool = {
+    "lens-robustness",
+    "usage: lens-robustness [--seed S] [--count N] [--jobs P] [--lens-run PATH] [--failures DIR]\n"
+    "                       [--work DIR] [--timeout SECONDS] [--keep]\n"
+    "       lens-robustness --replay FIXTURE... [--jobs P] [--lens-run PATH]\n"
+    "       lens-robustness --write SEED DIR\n"
+    "       lens-robustness --describe SEED\n"
+    "       lens-robustness --check DIR\n"
+    "       lens-robustness --help | --version\n",
+    "Generates hostile prescription and settings sheets from seeds S, S+1, ...\n"
+    "(N of them, P at a time), runs lens-run on each in a folder of its own and\n"
+    "checks the structure of every report against the sheets. A failing case is\n"
+    "written as a fixture folder into --failures DIR; --replay runs such\n"
+    "fixtures again. --write makes the folder of one seed, --describe tells what\n"
+    "the seed generates, --check checks the report already in a folder.\n"
+    "\n"
+    "Exit status: 0 every report agreed; 1 a report did not; 2 a wrong call.\n",
+};
+
+// The number given to OPTION; a wrong call (status 2) when TEXT is not
+// wholly one.
+template <typename Number>
+Number number_of(const std::string& option, const std::string& text,
+                 Number (*convert)(const std::string&, std::size_t*)) {
+  try {
+    std::size_t used = 0;
+    const Number value = convert(text, &used);
+    if (used == text.size()) return value;
+  } catch (const std::exception&) {
+  }
+  std::exit(apps::wrong_call(kTool, stderr, "%s takes a number, not \"%s\"", option.c_str(), text.c_str()));
 }
+
+unsigned long long to_seed(const std::string& text, std::size_t* used) { return std::stoull(text, used); }
+long long to_count(const std::string& text, std::size_t* used) { return std::stoll(text, used); }
+int to_jobs(const std::string& text, std::size_t* used) { return std::stoi(text, used); }
+double to_seconds(const std::string& text, std::size_t* used) { return std::stod(text, used); }
 
 int run_all(const Options& options, const std::vector<Case>& cases, long long generated_count) {
   std::string pattern = (options.work.empty() ? std::string("/tmp") : options.work) + "/lens-robustness.XXXXXX";
@@ -429,29 +458,30 @@ int run_all(const Options& options, const std::vector<Case>& cases, long long ge
 }  // namespace
 
 int main(int argc, char** argv) {
+  const int answered = apps::answer_help_or_version(kTool, argc, argv, stdout);
+  if (answered >= 0) return answered;
   Options options;
   std::vector<std::string> args(argv + 1, argv + argc);
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
     auto value = [&]() -> std::string {
       if (i + 1 >= args.size()) {
-        std::fprintf(stderr, "lens-robustness: %s needs a value\n", a.c_str());
-        std::exit(usage());
+        std::exit(apps::wrong_call(kTool, stderr, "%s needs a value", a.c_str()));
       }
       return args[++i];
     };
     if (a == "--seed") {
-      options.seed = std::stoull(value());
+      options.seed = number_of(a, value(), to_seed);
     } else if (a == "--count") {
-      options.count = std::stoll(value());
+      options.count = number_of(a, value(), to_count);
     } else if (a == "--jobs") {
-      options.jobs = std::max(1, std::stoi(value()));
+      options.jobs = std::max(1, number_of(a, value(), to_jobs));
     } else if (a == "--lens-run") {
       options.lens_run = value();
     } else if (a == "--failures") {
       options.failures = value();
     } else if (a == "--timeout") {
-      options.timeout = std::stod(value());
+      options.timeout = number_of(a, value(), to_seconds);
     } else if (a == "--work") {
       options.work = value();
     } else if (a == "--keep") {
@@ -459,7 +489,7 @@ int main(int argc, char** argv) {
     } else if (a == "--replay") {
       while (i + 1 < args.size() && args[i + 1].rfind("--", 0) != 0) options.replay.push_back(args[++i]);
     } else if (a == "--write" && i + 2 < args.size()) {
-      const unsigned long long seed = std::stoull(args[i + 1]);
+      const unsigned long long seed = number_of(a, args[i + 1], to_seed);
       const GeneratedFolder folder = generate_folder(seed);
       write_fixture(folder, args[i + 2],
                     "Generated by lens-robustness, seed " + std::to_string(seed) + ".\n" + describe(folder) + "\n");
@@ -473,10 +503,13 @@ int main(int argc, char** argv) {
       std::printf("%s\n", problem.empty() ? "report agrees with the sheets" : problem.c_str());
       return problem.empty() ? 0 : 1;
     } else if (a == "--describe" && i + 1 < args.size()) {
-      std::printf("%s\n", describe(generate_folder(std::stoull(args[i + 1]))).c_str());
+      std::printf("%s\n", describe(generate_folder(number_of(a, args[i + 1], to_seed))).c_str());
       return 0;
+    } else if (a == "--write" || a == "--check" || a == "--describe") {
+      return apps::wrong_call(kTool, stderr, "%s needs %s", a.c_str(),
+                              a == "--write" ? "a seed and a folder" : "a value");
     } else {
-      return usage();
+      return apps::wrong_call(kTool, stderr, "unexpected argument \"%s\"", a.c_str());
     }
   }
   options.sequential_path = offers_option(options.lens_run, "--threads");

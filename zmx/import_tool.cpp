@@ -6,11 +6,15 @@
 #include <filesystem>
 #include <string>
 
+#include "apps/tool_command_line.h"
+#include "input/field_rows.h"
 #include "input/prescription_loader.h"
+#include "optics/optical_model.h"
 #include "platform/file_access.h"
 #include "platform/working_directory.h"
 #include "zmx/conversion.h"
 #include "zmx/lens_file.h"
+#include "zmx/lost_rays.h"
 #include "zmx/prescription_sheet.h"
 #include "zmx/text_decoding.h"
 
@@ -18,10 +22,8 @@ namespace zmx {
 
 namespace {
 
-void print_help(std::FILE* out) {
+void print_description(std::FILE* out) {
   std::fprintf(out,
-               "usage: lens-import [--field N] [--glass NAME=CATALOGUE:GLASS | NAME=INDEX]... FILE.zmx [DIR]\n"
-               "\n"
                "Writes the prescription \"IN_FM.txt\" (job 1) into DIR (default: the current\n"
                "folder, made with its parents when missing) for a sequential .zmx lens file of spheres, flats\n"
                "and mirrors, and prints a summary. The file may be UTF-16 LE with a byte-order mark, UTF-8,\n"
@@ -35,6 +37,11 @@ void print_help(std::FILE* out) {
                "used. Glass names go to column 28 of the sheet, which the engine never reads.\n"
                "The central ray runs on the axis and the scan covers the paraxial entrance\n"
                "pupil (position scan for an object at infinity, angle scan for a finite one).\n"
+               "Every field of the file (angles, or object heights of a finite object) is\n"
+               "written as a field row (from row 120 on, labelled \"field\"), aimed at the\n"
+               "centre of the entrance pupil; field 1 is the central ray. Each field's spot\n"
+               "bundle is then traced once at the primary wavelength, and a field that loses\n"
+               "rays gets a warning naming the surfaces and the share of rays lost.\n"
                "Text cells are written in ASCII (the front end reads the sheet as Shift_JIS):\n"
                "other characters of names and comments become \"?\".\n"
                "\n"
@@ -52,6 +59,12 @@ void print_help(std::FILE* out) {
                "FILE cannot be read or \"IN_FM.txt\" cannot be written.\n",
                kInfinityStartDistance);
 }
+
+const apps::ToolDescription kTool = {
+    "lens-import",
+    "usage: lens-import [--field N] [--glass NAME=CATALOGUE:GLASS | NAME=INDEX]... FILE.zmx [DIR]\n"
+    "       lens-import --help | --version\n",
+    nullptr, print_description};
 
 // The file's bytes; false with `problem` set (and `status`) when it cannot.
 bool read_lens_bytes(const char* path, std::string& bytes, std::string& problem, int& status) {
@@ -95,44 +108,37 @@ bool read_lens_bytes(const char* path, std::string& bytes, std::string& problem,
 
 int parse_arguments(int argc, char** argv, ImportOptions& options, const char*& file, const char*& directory,
                     std::FILE* out, std::FILE* err) {
+  if (apps::answer_help_or_version(kTool, argc, argv, out) >= 0) return kImported;
   for (int i = 1; i < argc; ++i) {
     const std::string argument = argv[i];
-    if (argument == "--help" || argument == "-h") {
-      print_help(out);
-      return kImported;
-    }
     if (argument == "--field" || argument == "--glass") {
       if (i + 1 >= argc) {
-        std::fprintf(err, "lens-import: %s needs a value; see lens-import --help\n", argv[i]);
-        return kWrongCall;
+        return apps::wrong_call(kTool, err, "%s needs a value", argv[i]);
       }
       const std::string value = argv[++i];
       if (argument == "--field") {
         char* end = nullptr;
         const long field = std::strtol(value.c_str(), &end, 10);
         if (value.empty() || *end != '\0' || field < 1 || field > 1000) {
-          std::fprintf(err, "lens-import: --field takes a field number from 1\n");
-          return kWrongCall;
+          return apps::wrong_call(kTool, err, "--field takes a field number from 1 to 1000, not \"%s\"", value.c_str());
         }
         options.field = static_cast<int>(field);
       } else {
         std::string problem;
         if (!add_glass_mapping(value, options.glasses, problem)) {
-          std::fprintf(err, "lens-import: %s\n", problem.c_str());
-          return kWrongCall;
+          return apps::wrong_call(kTool, err, "%s", problem.c_str());
         }
       }
       continue;
     }
-    if (argument.empty() || argument[0] == '-' || directory != nullptr) {
-      std::fprintf(err, "lens-import: unexpected argument \"%s\"; see lens-import --help\n", argv[i]);
-      return kWrongCall;
+    if (!argument.empty() && argument[0] == '-') return apps::wrong_call(kTool, err, "unknown option \"%s\"", argv[i]);
+    if (argument.empty() || directory != nullptr) {
+      return apps::wrong_call(kTool, err, "unexpected argument \"%s\": one lens file and one folder at most", argv[i]);
     }
     (file == nullptr ? file : directory) = argv[i];
   }
   if (file == nullptr) {
-    std::fprintf(err, "lens-import: no lens file given; see lens-import --help\n");
-    return kWrongCall;
+    return apps::wrong_call(kTool, err, "no lens file given");
   }
   return -1;
 }
@@ -149,6 +155,20 @@ bool make_folder(const char* directory, std::string& problem) {
 std::string base_name(const std::string& path) {
   const std::size_t slash = path.find_last_of("/\\");
   return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// The sheet just written, read back by the engine's loader: each field's
+// bundle traced once at the primary wavelength, and a warning for every
+// field that loses rays, so that a lens whose stop or rims cut the scan
+// does not import in silence.
+void warn_of_lost_rays(const Prescription& p, std::FILE* err) {
+  input::load_prescription();
+  static input::FieldSet fields;  // static: large for the stack
+  input::read_fields(input::kPrescriptionFile, fields);
+  const int w = p.primary;
+  for (const std::string& line : lost_ray_lines(trace_field_bundles_once(fields, w), optics::model.WAVE[w])) {
+    std::fprintf(err, "lens-import: warning: %s\n", line.c_str());
+  }
 }
 
 }  // namespace
@@ -202,6 +222,8 @@ int run_lens_import(int argc, char** argv, std::FILE* out, std::FILE* err) {
   }
   std::fprintf(out, "lens-import: %s (%s) -> %s\n", file, decoded.encoding.c_str(), target.c_str());
   for (const std::string& line : conversion.prescription.summary) std::fprintf(out, "  %s\n", line.c_str());
+  std::fflush(out);
+  warn_of_lost_rays(conversion.prescription, err);
   return kImported;
 }
 

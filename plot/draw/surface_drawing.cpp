@@ -14,6 +14,8 @@ using optics::SurfaceKind;
 
 SurfaceKind kind_of(const SurfaceSketch& s) { return optics::surface_kind(s.kind); }
 
+const optics::SurfaceKindTraits& traits(const SurfaceSketch& s) { return optics::traits_of(kind_of(s)); }
+
 // Points along each arc, enough for a smooth curve at any scale of the picture.
 constexpr int kArcSamples = 48;
 
@@ -89,7 +91,7 @@ SurfaceMark draw_ideal_lens(SvgWriter& svg, const SurfaceSketch& s, const std::v
 }  // namespace
 
 bool reflects_at(const SurfaceSketch& s, std::size_t w) {
-  return kind_of(s) == SurfaceKind::Sphere && w < s.index_after.size() && s.index_after[w] < 0.0;
+  return traits(s).can_reflect && w < s.index_after.size() && s.index_after[w] < 0.0;
 }
 
 bool reflects(const SurfaceSketch& s) {
@@ -100,10 +102,10 @@ bool reflects(const SurfaceSketch& s) {
 }
 
 std::vector<Point> surface_outline(const SurfaceSketch& s, double h) {
-  switch (kind_of(s)) {
-    case SurfaceKind::TiltedPlane: return {{s.vertex_z - s.sx * h, -h}, {s.vertex_z + s.sx * h, h}};
-    case SurfaceKind::IdealLens: return {{s.vertex_z, -h}, {s.vertex_z, h}};
-    case SurfaceKind::Sphere:
+  switch (traits(s).outline) {
+    case optics::Outline::TiltedLine: return {{s.vertex_z - s.sx * h, -h}, {s.vertex_z + s.sx * h, h}};
+    case optics::Outline::DoubleArrow: return {{s.vertex_z, -h}, {s.vertex_z, h}};
+    case optics::Outline::Sag:
       if (s.curvature == 0.0) return {{s.vertex_z, -h}, {s.vertex_z, h}};
       return arc(s, h, 1.0);
   }
@@ -116,43 +118,23 @@ std::vector<Point> mirrored_outline(const SurfaceSketch& s, double h) {
 }
 
 double height_limit(const SurfaceSketch& s) {
-  switch (kind_of(s)) {
-    case SurfaceKind::Sphere:
-      if (s.curvature == 0.0) return INFINITY;
-      return std::max(0.0, 1.0 / std::fabs(s.curvature) - std::fabs(s.sx));
-    case SurfaceKind::IdealLens: return INFINITY;
-    case SurfaceKind::TiltedPlane: return INFINITY;
-  }
-  return INFINITY;
+  if (traits(s).outline != optics::Outline::Sag || s.curvature == 0.0) return INFINITY;
+  return std::max(0.0, 1.0 / std::fabs(s.curvature) - std::fabs(s.sx));
 }
 
-double least_height_fraction(const SurfaceSketch& s) {
-  switch (kind_of(s)) {
-    case SurfaceKind::Sphere: return 0.15;
-    case SurfaceKind::IdealLens: return 0.5;
-    case SurfaceKind::TiltedPlane: return 0.15;
-  }
-  return 0.15;
-}
+double least_height_fraction(const SurfaceSketch& s) { return traits(s).least_height_fraction; }
 
-bool can_face_glass(const SurfaceSketch& s) {
-  switch (kind_of(s)) {
-    case SurfaceKind::Sphere: return true;
-    case SurfaceKind::IdealLens: return false;
-    case SurfaceKind::TiltedPlane: return true;
-  }
-  return true;
-}
+bool can_face_glass(const SurfaceSketch& s) { return traits(s).can_face_glass; }
 
 SurfaceMark draw_surface(SvgWriter& svg, const SurfaceSketch& s, const std::vector<Point>& outline,
                          const std::vector<Point>& mirrored, const Attributes& attributes, SurfaceLabel& label) {
   label = SurfaceLabel{};
-  switch (kind_of(s)) {
-    case SurfaceKind::IdealLens: return draw_ideal_lens(svg, s, outline, attributes, label);
-    case SurfaceKind::Sphere:
+  switch (traits(s).outline) {
+    case optics::Outline::DoubleArrow: return draw_ideal_lens(svg, s, outline, attributes, label);
+    case optics::Outline::Sag:
       if (reflects(s)) return draw_mirror(svg, outline, mirrored, attributes);
       return draw_refracting(svg, outline, attributes);
-    case SurfaceKind::TiltedPlane: return draw_refracting(svg, outline, attributes);
+    case optics::Outline::TiltedLine: return draw_refracting(svg, outline, attributes);
   }
   return SurfaceMark::Plain;
 }

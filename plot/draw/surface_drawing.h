@@ -1,6 +1,7 @@
 // How the pictures draw each kind of surface: the one place of the pictures
-// that asks a surface's kind (optics/surface_kinds.h). A new kind adds its
-// case to the switches in surface_drawing.cpp, which the compiler names.
+// that asks a surface's kind, by its drawing traits in the table of
+// optics/surface_kinds.h. A new outline adds its case to the switches in
+// surface_drawing.cpp, which the build names.
 //
 //   sphere (every other kind)  its arc of curvature 1/R through the vertex; a
 //                              mirror where the index after it is negative

@@ -5,7 +5,7 @@
 
 #include "input/prescription_loader.h"
 #include "optics/optical_model.h"
-#include "optimise/design_variables.h"
+#include "input/surface_labels.h"
 #include "platform/file_access.h"
 
 namespace plot {
@@ -46,10 +46,10 @@ LensSketch sketch_from_model() {
     surface.spacing_before = k == 0 ? 0.0 : model.D[k - 1];
     surface.spacing_after = model.D[k];
     // The loader numbers a variable on every surface, the image surface too.
-    const optimise::TagRole role = optimise::tag_role(k);
-    surface.variable = role == optimise::TagRole::Variable;
-    if (role == optimise::TagRole::PickUp || role == optimise::TagRole::NegatedPickUp) surface.follows = model.LINK[k];
-    surface.negated = role == optimise::TagRole::NegatedPickUp;
+    const input::TagRole role = input::tag_role(k);
+    surface.variable = role == input::TagRole::Variable;
+    if (role == input::TagRole::PickUp || role == input::TagRole::NegatedPickUp) surface.follows = model.LINK[k];
+    surface.negated = role == input::TagRole::NegatedPickUp;
     for (int w = 0; w < nwave; ++w) surface.index_after.push_back(model.NTAB[w][k]);
     sketch.surfaces.push_back(surface);
   }

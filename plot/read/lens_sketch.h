@@ -38,7 +38,7 @@ struct LensSketch {
   int optimised_variable_count() const;
 };
 
-// Reads "IN_FM.txt" in the working directory with the engine's own loader.
+// Reads "IN_FM.txt" in the working folder with the engine's own loader.
 // False, with `problem` set (naming the system's reason), when the file
 // cannot be opened.
 bool load_lens_sketch(LensSketch& sketch, std::string& problem);

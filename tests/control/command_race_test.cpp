@@ -194,8 +194,8 @@ TEST_P(CommandRace, ANewRequestWrittenAroundAJobsEndIsServedOnce) {
 
 INSTANTIATE_TEST_SUITE_P(Writers, CommandRace,
                          ::testing::Values(Writer::InPlace, Writer::TruncateThenWrite, Writer::Rename),
-                         [](const ::testing::TestParamInfo<Writer>& info) {
-                           switch (info.param) {
+                         [](const ::testing::TestParamInfo<Writer>& param_info) {
+                           switch (param_info.param) {
                              case Writer::InPlace: return std::string("InPlace");
                              case Writer::TruncateThenWrite: return std::string("TruncateThenWrite");
                              case Writer::Rename: return std::string("Rename");

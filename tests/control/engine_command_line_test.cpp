@@ -1,5 +1,6 @@
-// The engine's command line: --help and --version touch no file, a folder
-// argument serves that folder, anything else is a usage error.
+// The command line of the engine and of lens-run: --help and --version
+// touch no file, a folder argument serves that folder, anything else is a
+// wrong call: one line naming the argument, then the usage.
 #include <gtest/gtest.h>
 
 #include "control/control_fixtures.h"
@@ -19,25 +20,35 @@ struct ConsoleCase {
 
 TEST(EngineCommandLine, InformationAndUsageTouchNoFile) {
   const ConsoleCase cases[] = {
-      {"--help", 0, "usage: lens-engine", true},
-      {"-h", 0, "usage: lens-engine", true},
-      {"--version", 0, "lens-engine ", true},
-      {"--verbose", 2, "", false},
-      {"a b", 2, "", false},
+      {"--help", 0, "usage: TOOL", true}, {"-h", 0, "usage: TOOL", true}, {"--version", 0, "TOOL 1.", true},
+      {"--verbose", 2, "", false},        {"a b", 2, "", false},
   };
-  for (const ConsoleCase& c : cases) {
-    ScratchDir dir;
-    dir.enter();
-    const int status = run_program(LENS_ENGINE_PATH, c.arguments, dir.file("out.txt"), dir.file("err.txt"));
-    EXPECT_EQ(status, c.status) << c.arguments;
-    const std::string out = read_file(dir.file("out.txt"));
-    EXPECT_EQ(out.compare(0, std::string(c.stdout_start).size(), c.stdout_start), 0) << c.arguments << ": " << out;
-    const std::string err = read_file(dir.file("err.txt"));
-    EXPECT_EQ(err.empty(), c.stderr_empty) << c.arguments << ": " << err;
-    if (!c.stderr_empty) {
-      EXPECT_NE(err.find("usage: lens-engine"), std::string::npos) << err;
+  const struct {
+    const char* name;
+    const char* path;
+  } tools[] = {{"lens-engine", LENS_ENGINE_PATH}, {"lens-run", LENS_RUN_PATH}};
+  for (const auto& tool : tools) {
+    for (const ConsoleCase& c : cases) {
+      SCOPED_TRACE(std::string(tool.name) + " " + c.arguments);
+      ScratchDir dir;
+      dir.enter();
+      const int status = run_program(tool.path, c.arguments, dir.file("out.txt"), dir.file("err.txt"));
+      EXPECT_EQ(status, c.status);
+      std::string start = c.stdout_start;
+      if (start.find("TOOL") != std::string::npos) start.replace(start.find("TOOL"), 4, tool.name);
+      const std::string out = read_file(dir.file("out.txt"));
+      EXPECT_EQ(out.compare(0, start.size(), start), 0) << out;
+      const std::string err = read_file(dir.file("err.txt"));
+      EXPECT_EQ(err.empty(), c.stderr_empty) << err;
+      if (!c.stderr_empty) {
+        const std::string argument = c.arguments[0] == '-' ? c.arguments : "b";
+        EXPECT_EQ(err.rfind(std::string(tool.name) + ": ", 0), 0u) << err;
+        EXPECT_NE(err.find("\"" + argument + "\""), std::string::npos) << err;
+        EXPECT_NE(err.find("\nusage: " + std::string(tool.name)), std::string::npos) << err;
+      }
+      EXPECT_FALSE(file_exists(dir.file("flag.txt")));
+      EXPECT_FALSE(file_exists(dir.file("OUT_M.xls")));
     }
-    EXPECT_FALSE(file_exists(dir.file("flag.txt"))) << c.arguments;
   }
 }
 

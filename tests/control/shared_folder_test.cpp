@@ -410,7 +410,7 @@ TEST(LensRunStatus, SaysWhetherItWroteAReport) {
   }
 }
 
-// Wrong calls: status 2, one line, nothing run.
+// Wrong calls: status 2, one line naming the argument, the usage, nothing run.
 TEST(LensRunStatus, WrongCallsRunNothing) {
   const struct {
     const char* options;
@@ -421,7 +421,7 @@ TEST(LensRunStatus, WrongCallsRunNothing) {
       {"--plain --threads 2", "lens-run: --plain and --threads N are one choice, given once"},
       {"--threads 2 --plain", "lens-run: --plain and --threads N are one choice, given once"},
       {"--plain --plain", "lens-run: --plain and --threads N are one choice, given once"},
-      {"--version", "lens-run: unexpected argument \"--version\"; see lens-run --help"},
+      {"--verbose", "lens-run: unknown option \"--verbose\"\nusage: lens-run"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.options);

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "input/surface_labels.h"
 #include "optimise/optimisation_report.h"
 #include "optimise_fixtures.h"
 #include "reports/report_file.h"
@@ -184,36 +185,36 @@ TEST(DesignVariables, ListingWritesOneFieldPerVariableAndNoLineEnd) {
 TEST(DesignVariables, OnlyAnUppercaseFirstByteCounts) {
   struct Case {
     const char* tag;
-    optimise::TagRole role;
+    input::TagRole role;
   };
   const Case cases[] = {
-      {"V", optimise::TagRole::Variable},     {"Variable, rest is free text", optimise::TagRole::Variable},
-      {"v", optimise::TagRole::Fixed},        {" V", optimise::TagRole::Fixed},
-      {"\x82\x75", optimise::TagRole::Fixed},  // full-width V in Shift_JIS
-      {"\x82\x6F", optimise::TagRole::Fixed},  // full-width P
-      {"p", optimise::TagRole::Fixed},        {"m", optimise::TagRole::Fixed},
-      {"", optimise::TagRole::Fixed},         {"X", optimise::TagRole::Fixed},
-      {"P", optimise::TagRole::PickUp},       {"Mirror image of 1", optimise::TagRole::NegatedPickUp},
+      {"V", input::TagRole::Variable},     {"Variable, rest is free text", input::TagRole::Variable},
+      {"v", input::TagRole::Fixed},        {" V", input::TagRole::Fixed},
+      {"\x82\x75", input::TagRole::Fixed},  // full-width V in Shift_JIS
+      {"\x82\x6F", input::TagRole::Fixed},  // full-width P
+      {"p", input::TagRole::Fixed},        {"m", input::TagRole::Fixed},
+      {"", input::TagRole::Fixed},         {"X", input::TagRole::Fixed},
+      {"P", input::TagRole::PickUp},       {"Mirror image of 1", input::TagRole::NegatedPickUp},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string("label \"") + c.tag + "\"");
     set_tags(4, {{"", 0}, {"V", 0}, {c.tag, 1}, {"", 0}});
-    EXPECT_EQ(optimise::tag_role(2), c.role);
+    EXPECT_EQ(input::tag_role(2), c.role);
     double work[optics::kSurfaceCapacity] = {0, 0.25, 0.5, 0.75};
     std::vector<double> m = sentinels(4);
     optimise::resolve_variables(m.data(), work);
-    const double expected_m2 = c.role == optimise::TagRole::Variable        ? 0.5
-                               : c.role == optimise::TagRole::PickUp        ? 0.25
-                               : c.role == optimise::TagRole::NegatedPickUp ? -0.25
-                                                                            : 102;
+    const double expected_m2 = c.role == input::TagRole::Variable        ? 0.5
+                               : c.role == input::TagRole::PickUp        ? 0.25
+                               : c.role == input::TagRole::NegatedPickUp ? -0.25
+                                                                         : 102;
     EXPECT_EQ(m[2], expected_m2);
     EXPECT_EQ(m[1], 0.25);
-    EXPECT_EQ(model.NVAR, c.role == optimise::TagRole::Variable ? 2 : 1);
+    EXPECT_EQ(model.NVAR, c.role == input::TagRole::Variable ? 2 : 1);
     linear_system.SOL[1] = 1;
     linear_system.SOL[2] = 2;
     optimise::apply_step(work);
     EXPECT_EQ(work[1], 1.25);
-    EXPECT_EQ(work[2], c.role == optimise::TagRole::Variable ? 2.5 : 0.5);
+    EXPECT_EQ(work[2], c.role == input::TagRole::Variable ? 2.5 : 0.5);
   }
 }
 
@@ -269,7 +270,7 @@ TEST(DesignVariables, VariableOnTheLastSurfaceIsCountedButNeverVisited) {
 TEST(DesignVariables, LinkOutsideTheSystemIsFixedForAllFourOperations) {
   set_tags(8, {{"", 0}, {"V", 0}, {"P", -1}, {"M", 8}, {"P", 100}, {"M", 1000000}, {"P", INT_MIN}, {"", 0}});
   ASSERT_EQ(model.NVAR, 1);
-  for (int j = 2; j <= 6; ++j) EXPECT_EQ(optimise::tag_role(j), optimise::TagRole::Fixed) << "surface " << j;
+  for (int j = 2; j <= 6; ++j) EXPECT_EQ(input::tag_role(j), input::TagRole::Fixed) << "surface " << j;
   double work[optics::kSurfaceCapacity] = {0.1, 0.2, 0.3, 0.4, 0.5, 0.6, 0.7, 0.8};
   std::vector<double> m = sentinels(8);
   optimise::resolve_variables(m.data(), work);

@@ -179,9 +179,10 @@ TEST(Refusals, WrongCalls) {
     std::string err;
   } calls[] = {
       {"\"" + dir.file("missing") + "\"", 2, "cannot enter \"" + dir.file("missing") + "\": No such file or directory"},
-      {"a b", 2, "unexpected argument"},
-      {"--verbose", 2, "unexpected argument"},
+      {"a b", 2, "lens-plot: unexpected argument \"b\": one folder at most\nusage: lens-plot"},
+      {"--verbose", 2, "lens-plot: unknown option \"--verbose\"\nusage: lens-plot"},
       {"--help", 0, ""},
+      {"--version", 0, ""},
   };
   for (const auto& call : calls) {
     SCOPED_TRACE(call.arguments);
@@ -191,8 +192,11 @@ TEST(Refusals, WrongCalls) {
     if (call.status != 0) {
       EXPECT_EQ(run.err.rfind("lens-plot: ", 0), 0u) << run.err;
     }
-    if (call.status == 0) {
+    if (call.arguments == "--help") {
       EXPECT_NE(run.out.find("usage: lens-plot [DIR]"), std::string::npos);
+    }
+    if (call.arguments == "--version") {
+      EXPECT_EQ(run.out.rfind("lens-plot 1.", 0), 0u) << run.out;
     }
   }
 }

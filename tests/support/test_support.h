@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "input/prescription_cells.h"
+
 namespace test_support {
 
 // A fresh empty folder under the system's temporary folder, removed on
@@ -31,6 +33,9 @@ class Sheet {
  public:
   Sheet& set(int column, int row, const std::string& text);
   Sheet& set(int column, int row, double value);
+  // A named cell of the prescription (input/prescription_cells.h).
+  Sheet& set(input::CellAddress cell, const std::string& text) { return set(cell.column, cell.row, text); }
+  Sheet& set(input::CellAddress cell, double value) { return set(cell.column, cell.row, value); }
   std::string text() const;
   void save(const std::string& path) const;
 

@@ -146,15 +146,16 @@ TEST(Refusal, WrongCallsExitWithStatus2) {
   const std::string lens = scratch.file("lens.zmx");
   test_support::write_file(lens, singlet_text());
   const WrongCall cases[] = {
-      {"", "lens-import: no lens file given; see lens-import --help\n"},
+      {"", "lens-import: no lens file given\nusage: lens-import "},
       {"\"" + scratch.file("missing.zmx") + "\"", "missing.zmx\": No such file or directory\n"},
       {"\"" + scratch.path() + "\"", "\": Is a directory\n"},
       {"--glass BK7 \"" + lens + "\"", "lens-import: --glass takes NAME=CATALOGUE:GLASS or NAME=INDEX\n"},
       {"--glass BK7=SCHOTT:N-BK8 \"" + lens + "\"",
        "--glass BK7=SCHOTT:N-BK8: SCHOTT N-BK8 is not in the table; nearest: N-BK7 (SCHOTT)"},
       {"--glass BK7=0 \"" + lens + "\"", "a fixed index must lie in (0, 10]"},
-      {"--field 0 \"" + lens + "\"", "lens-import: --field takes a field number from 1\n"},
-      {"--frobnicate \"" + lens + "\"", "unexpected argument \"--frobnicate\""},
+      {"--field 0 \"" + lens + "\"", "lens-import: --field takes a field number from 1 to 1000, not \"0\"\nusage: "},
+      {"--frobnicate \"" + lens + "\"", "lens-import: unknown option \"--frobnicate\"\nusage: "},
+      {"--field", "lens-import: --field needs a value\nusage: "},
       {"\"" + lens + "\" \"" + lens + "/inner\"",
        "lens-import: cannot create folder \"" + lens + "/inner\": Not a directory\n"},
   };
@@ -207,6 +208,9 @@ TEST(Refusal, HelpNamesTheExitStatuses) {
   EXPECT_EQ(run.status, 0);
   EXPECT_NE(run.out.find("Exit status: 0"), std::string::npos);
   EXPECT_NE(run.out.find("usage: lens-import"), std::string::npos);
+  const zmx_test::ToolRun version = zmx_test::run_import(scratch, "--version");
+  EXPECT_EQ(version.status, 0);
+  EXPECT_EQ(version.out.rfind("lens-import 1.", 0), 0u) << version.out;
 }
 
 }  // namespace

@@ -73,8 +73,16 @@ step() {
 plot=false
 [ -f "$root/plot/CMakeLists.txt" ] && plot=true
 
+# The core's libraries of a build, one per folder (cmake/layer-table.cmake).
+core_archives() {
+  local folder
+  for folder in platform numerics optics input reports optimise control; do
+    echo "$1/$folder/liblens_$folder.a"
+  done
+}
+
 build_linux() {
-  local targets=(lens-run lens_core)
+  local targets=(lens-run lens_control)
   $plot && targets+=(lens-plot)
   cmake -S "$root" -B "$linux_build" -DCMAKE_BUILD_TYPE=Release -DLENS_BUILD_BENCH=OFF >/dev/null &&
     cmake --build "$linux_build" -j "$jobs" --target "${targets[@]}"
@@ -90,7 +98,7 @@ build_windows() {
 # one of those compiled from the C library's sources: any other would come
 # from the Windows C runtime, and its last bits would differ.
 math_covered() {
-  local archives=("$windows_build/liblens_core.a") used unknown
+  local archives=($(core_archives "$windows_build")) used unknown
   $plot && archives+=("$windows_build"/plot/*.a)
   archives+=("$windows_build"/glass/*.a "$windows_build"/paraxial/*.a "$windows_build"/zmx/*.a)
   used=$(x86_64-w64-mingw32-nm -u "${archives[@]}" 2>/dev/null | awk '{print $2}' | sort -u)
@@ -198,8 +206,8 @@ same_reports() {
 same_conversions() {
   local probe="$root/tests/windows/portability_probe.cpp" sheets=()
   local flags=(-std=c++17 -O2 -ffp-contract=off -fno-fast-math -I"$root")
-  g++ "${flags[@]}" "$probe" "$linux_build/liblens_core.a" -lpthread -o "$work/probe-linux" || return 1
-  "$cross" "${flags[@]}" -D__USE_MINGW_ANSI_STDIO=1 -static "$probe" "$windows_build/liblens_core.a" \
+  g++ "${flags[@]}" "$probe" -Wl,--start-group $(core_archives "$linux_build") -Wl,--end-group -lpthread -o "$work/probe-linux" || return 1
+  "$cross" "${flags[@]}" -D__USE_MINGW_ANSI_STDIO=1 -static "$probe" -Wl,--start-group $(core_archives "$windows_build") -Wl,--end-group \
     "$windows_build/liblens_glibc_math.a" -o "$work/probe-windows.exe" || return 1
   for sheet in "$root"/examples/*/IN_FM*.txt "$golden"/*/IN_FM*.txt "$golden"/*/*/IN_FM*.txt; do
     [ -f "$sheet" ] && sheets+=("$sheet")

@@ -1,5 +1,13 @@
 # Sourced by the extra test suites (not a suite itself: tools/test-all runs
 # only *.sh). What a missing tool means, and how many build jobs to use.
+# A suite takes no arguments but --help and --version.
+. tools/tool-common.bash
+if [ "$(basename "$(dirname "$0")")" = test-suites ]; then
+  _suite_script="tools/test-suites/$(basename "$0")"
+  _suite_usage="usage: $_suite_script (or tools/test-all $(basename "$0" .sh))"
+  answer_help_or_version "$(basename "$0" .sh)" "$_suite_usage" "$_suite_script" "$@"
+  [ "$#" -eq 0 ] || wrong_call "$(basename "$0" .sh)" "$_suite_usage" "unexpected argument \"$1\""
+fi
 
 # The exit status of a suite that did not run (as Automake's test harness
 # has it): tools/test-all counts it as skipped, neither passed nor failed.
