@@ -51,7 +51,7 @@ import roundtrip  # noqa: E402  (the engine's reading of cells: atof, atoi, the 
 import glass_table  # noqa: E402
 
 WORKBOOK = REPO / 'frontend' / 'lens-workbook.fods'
-MODULES = ('Engine', 'Numbers', 'Charts', 'LensSheet', 'Layout')
+MODULES = ('Engine', 'Numbers', 'Charts', 'LensSheet', 'Layout', 'Image')
 # Seconds within which a failing RunJob must have said so.
 ERROR_SECONDS = 10
 
@@ -641,9 +641,57 @@ def session(context):
     return '; '.join(steps)
 
 
-def chart_models(workbook):
-    """{shape name: chart document} of the sheet Charts."""
-    page = workbook.sheet('Charts').DrawPage
+def image_sheet(context):
+    """The button MTF: lens-image's MTF of the lens on the sheets, on the sheet
+    Image as a chart whose series are lens-image's own rows; its failures
+    end in Status as Run's do."""
+    results = []
+    with case_workbook(context, 'image', context.engine) as workbook:
+        status, seconds = workbook.call('RunImage', 'Image')
+        check(status == 'done', 'RunImage: Status %r' % status)
+        work = workbook.folder / 'image'
+        result = subprocess.run([str(context.lens_image), str(work), 'mtf', '--tsv'], stdin=subprocess.DEVNULL,
+                                capture_output=True, check=True)
+        rows = [line.split('\t') for line in result.stdout.decode().splitlines()[1:]]
+        groups = []
+        for row in rows:
+            if not groups or groups[-1][0] != row[0]:
+                groups.append((row[0], []))
+            groups[-1][1].append([float(v) for v in row[1:]])
+        series = chart_series(chart_models(workbook, 'Image')['MTF'])
+        check(len(series) == 2 * len(groups) + 1, 'MTF: %d series for %d wavelengths' % (len(series), len(groups)))
+        for g, (label, values) in enumerate(groups):
+            for side, column in ((0, 1), (1, 2)):
+                compare_points('MTF %s %s' % (label, 'ST'[side]), series[2 * g + side],
+                               [(v[0], v[column]) for v in values])
+        compare_points('MTF limit', series[-1], [(v[0], v[3]) for v in groups[-1][1]])
+        results.append('%d series as lens-image gives them (%.1f s)' % (len(series), seconds))
+        lens = workbook.sheet('Lens')
+        lens.getCellByPosition(2, 6).Formula = '=1/0'
+        status, _ = workbook.call('RunImage', 'Image')
+        check(status.startswith('error: cell Lens.C7 (surface 2, radius) holds an error value'),
+              'RunImage with an error value: Status %r' % status)
+        lens.getCellByPosition(2, 6).Value = -124.1
+        workbook.sheet('IN_FM').getCellByPosition(2, 2).Value = 3
+        status, _ = workbook.call('RunImage', 'Image')
+        check(status.startswith('error: lens-image wrote no MTF: lens-image: '), 'RunImage on SCANMODE 3: Status %r'
+              % status)
+        lonely = context.work / 'engine-alone'
+        lonely.mkdir()
+        shutil.copyfile(context.engine, lonely / 'lens-engine')
+        (lonely / 'lens-engine').chmod(0o755)
+        workbook.set_named('EnginePath', str(lonely / 'lens-engine'))
+        workbook.sheet('IN_FM').getCellByPosition(2, 2).Value = 1
+        status, _ = workbook.call('RunImage', 'Image')
+        check(status == 'error: lens-image not found beside the engine or on the PATH', 'RunImage without lens-image: '
+              'Status %r' % status)
+        results.append('its errors in Status')
+    return '; '.join(results)
+
+
+def chart_models(workbook, sheet='Charts'):
+    """{shape name: chart document} of the sheet Charts (or SHEET)."""
+    page = workbook.sheet(sheet).DrawPage
     shapes = [page.getByIndex(i) for i in range(page.Count)]
     return {shape.Name: shape.Model for shape in shapes if shape.supportsService('com.sun.star.drawing.OLE2Shape')}
 
@@ -892,13 +940,15 @@ def main(argv):
     # lens-plot and lens-import are built beside lens-run.
     context.lens_plot = context.lens_run.parent / 'lens-plot'
     context.lens_import = context.lens_run.parent / 'lens-import'
+    context.lens_image = context.lens_run.parent / 'lens-image'
     context.counter = itertools.count()
     context.work = Path(options.work).resolve()
     context.work.mkdir(parents=True, exist_ok=True)
 
     cases = [('macros', embedded_macros), ('numbers', number_text), ('glass-sheet', glass_sheet),
              ('glassindex', glass_index), ('errors', errors_leave_inputs), ('shipped-triplet', shipped_triplet),
-             ('fan-merit-charts', fan_and_merit_charts), ('session', session), ('close', close_stops_engine)]
+             ('fan-merit-charts', fan_and_merit_charts), ('session', session), ('image', image_sheet),
+             ('close', close_stops_engine)]
     for example in sorted(p for p in (REPO / 'examples').iterdir() if (p / 'IN_FM.txt').is_file()):
         cases.append(('example-' + example.name,
                       lambda c, e=example: run_loaded_case(c, 'example-' + e.name, e)))
