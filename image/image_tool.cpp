@@ -40,18 +40,13 @@ struct Options {
   std::string grid_out;  // psf: the file for the PSF samples
 };
 
-void print_help(std::FILE* out) {
+void print_description(std::FILE* out) {
   std::fprintf(out,
-               "usage: lens-image DIR mtf [--freq F1,F2,...] [--grid N] [--geometric] [--tsv]\n"
-               "       lens-image DIR psf [--grid N] [--grid-out FILE] [--tsv]\n"
-               "       lens-image DIR ee  [--grid N] [--tsv]\n"
-               "       lens-image --help | --version\n"
-               "\n"
                "The image quality of the bundle that job 1 traces for the prescription\n"
-               "\"IN_FM.txt\" in DIR: the central ray's start values, and around them the disc\n"
-               "of start points of radius SCANX (SCANMODE 1) or of start angles of radius\n"
-               "SCANU (SCANMODE 2), sampled on a grid of N points across (default %d), at\n"
-               "every wavelength and polychromatic by the weights.\n"
+               "\"IN_FM.txt\" in the folder DIR: the central ray's start values, and around\n"
+               "them the disc of start points of radius SCANX (SCANMODE 1) or of start\n"
+               "angles of radius SCANU (SCANMODE 2), sampled on a grid of N points across\n"
+               "(default %d), at every wavelength and polychromatic by the weights.\n"
                "\n"
                "  mtf   diffraction MTF, tangential and sagittal, in cycles/mm on the image\n"
                "        surface, with the aberration-free limit of the same pupil\n"
@@ -60,8 +55,8 @@ void print_help(std::FILE* out) {
                "        --geometric       the geometric MTF from the ray intercepts instead\n"
                "  psf   Strehl ratio per wavelength and polychromatic\n"
                "        --grid-out FILE   also the PSF samples of each wavelength as a TSV grid\n"
-               "                          (wavelength_nm i j x_mm y_mm intensity; intensity 1\n"
-               "                          is the peak of the aberration-free PSF)\n"
+               "                          (field wavelength_nm i j x_mm y_mm intensity;\n"
+               "                          intensity 1 is the peak of the aberration-free PSF)\n"
                "  ee    radii (mm) enclosing 50, 80 and 90 %% of the energy, about the chief\n"
                "        image point (poly: the weighted mean one); without --grid the grid is\n"
                "        chosen so that the PSF's field of view holds the spot\n"
@@ -69,11 +64,19 @@ void print_help(std::FILE* out) {
                "  --tsv      tab-separated rows for scripts, every value %%.17g\n"
                "\n"
                "Rays that fail (a miss, total internal reflection) are left out of the pupil\n"
-               "and counted on standard error with the surface where they fail.\n"
+               "and counted on standard error with the surface where they fail. Nothing is\n"
+               "written into the folder.\n"
                "Exit status: 0 printed; 1 no prescription, or a bundle that cannot be\n"
                "analysed (SCANMODE other than 1 and 2, the chief ray lost); 2 a wrong call.\n",
                kDefaultGrid, kLargestGrid);
 }
+
+const apps::ToolDescription kTool = {"lens-image",
+                                     "usage: lens-image DIR mtf [--freq F1,F2,...] [--grid N] [--geometric] [--tsv]\n"
+                                     "       lens-image DIR psf [--grid N] [--grid-out FILE] [--tsv]\n"
+                                     "       lens-image DIR ee  [--grid N] [--tsv]\n"
+                                     "       lens-image --help | --version\n",
+                                     "", print_description};
 
 bool parse_grid(const char* text, int& grid) {
   char* end = nullptr;
@@ -105,51 +108,40 @@ bool parse_frequencies(const char* text, std::vector<double>& frequencies) {
 
 // Reads the command line; returns -1 to go on, else the exit status.
 int read_options(int argc, char** argv, Options& options, std::FILE* out, std::FILE* err) {
+  if (apps::answer_help_or_version(kTool, argc, argv, out) >= 0) return kImagePrinted;
   bool grid_out_given = false;
   bool freq_given = false;
   for (int i = 1; i < argc; ++i) {
     const char* arg = argv[i];
     const bool has_value = i + 1 < argc;
-    if (std::strcmp(arg, "--help") == 0 || std::strcmp(arg, "-h") == 0) {
-      print_help(out);
-      return kImagePrinted;
-    }
-    if (std::strcmp(arg, "--version") == 0) {
-      apps::print_version("lens-image", out);
-      return kImagePrinted;
-    }
     if (std::strcmp(arg, "--tsv") == 0) {
       options.tsv = true;
     } else if (std::strcmp(arg, "--geometric") == 0) {
       options.geometric = true;
     } else if (std::strcmp(arg, "--grid") == 0) {
       if (!has_value || !parse_grid(argv[i + 1], options.grid)) {
-        std::fprintf(err, "lens-image: --grid needs a whole number of pupil samples from 1 to %d, not \"%s\"\n",
-                     kLargestGrid, has_value ? argv[i + 1] : "");
-        return kImageWrongCall;
+        return apps::wrong_call(kTool, err, "--grid needs a whole number of pupil samples from 1 to %d, not \"%s\"",
+                                kLargestGrid, has_value ? argv[i + 1] : "");
       }
       ++i;
     } else if (std::strcmp(arg, "--freq") == 0) {
       if (!has_value || !parse_frequencies(argv[i + 1], options.frequencies)) {
-        std::fprintf(err,
-                     "lens-image: --freq needs frequencies in cycles/mm, numbers of 0 or more separated by "
-                     "commas, not \"%s\"\n",
-                     has_value ? argv[i + 1] : "");
-        return kImageWrongCall;
+        return apps::wrong_call(kTool, err,
+                                "--freq needs frequencies in cycles/mm, numbers of 0 or more separated by commas, "
+                                "not \"%s\"",
+                                has_value ? argv[i + 1] : "");
       }
       freq_given = true;
       ++i;
     } else if (std::strcmp(arg, "--grid-out") == 0) {
       if (!has_value || argv[i + 1][0] == '\0') {
-        std::fprintf(err, "lens-image: --grid-out needs a file name\n");
-        return kImageWrongCall;
+        return apps::wrong_call(kTool, err, "--grid-out needs a file name");
       }
       options.grid_out = argv[i + 1];
       grid_out_given = true;
       ++i;
     } else if (arg[0] == '-') {
-      std::fprintf(err, "lens-image: unknown option \"%s\"; see lens-image --help\n", arg);
-      return kImageWrongCall;
+      return apps::wrong_call(kTool, err, "unknown option \"%s\"", arg);
     } else if (options.directory == nullptr) {
       options.directory = arg;
     } else if (!options.analysis_given) {
@@ -160,26 +152,21 @@ int read_options(int argc, char** argv, Options& options, std::FILE* out, std::F
       } else if (std::strcmp(arg, "ee") == 0) {
         options.analysis = Analysis::Ee;
       } else {
-        std::fprintf(err, "lens-image: unknown analysis \"%s\"; the analyses are mtf, psf and ee\n", arg);
-        return kImageWrongCall;
+        return apps::wrong_call(kTool, err, "unknown analysis \"%s\"; the analyses are mtf, psf and ee", arg);
       }
       options.analysis_given = true;
     } else {
-      std::fprintf(err, "lens-image: unexpected argument \"%s\"; see lens-image --help\n", arg);
-      return kImageWrongCall;
+      return apps::wrong_call(kTool, err, "unexpected argument \"%s\"", arg);
     }
   }
   if (options.directory == nullptr || !options.analysis_given) {
-    std::fprintf(err, "lens-image: give a folder and an analysis (mtf, psf or ee); see lens-image --help\n");
-    return kImageWrongCall;
+    return apps::wrong_call(kTool, err, "give a folder and an analysis (mtf, psf or ee)");
   }
   if (options.analysis != Analysis::Mtf && (freq_given || options.geometric)) {
-    std::fprintf(err, "lens-image: %s is an option of mtf only\n", freq_given ? "--freq" : "--geometric");
-    return kImageWrongCall;
+    return apps::wrong_call(kTool, err, "%s is an option of mtf only", freq_given ? "--freq" : "--geometric");
   }
   if (options.analysis != Analysis::Psf && grid_out_given) {
-    std::fprintf(err, "lens-image: --grid-out is an option of psf only\n");
-    return kImageWrongCall;
+    return apps::wrong_call(kTool, err, "--grid-out is an option of psf only");
   }
   // The PSF file is named from where the tool was started.
   if (grid_out_given && options.grid_out[0] != '/' && !(options.grid_out.size() > 1 && options.grid_out[1] == ':')) {

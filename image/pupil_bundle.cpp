@@ -30,7 +30,7 @@ Vec2 direction_cosines(double U, double V) {
 struct TraceJob {
   const PupilBundle* bundle;
   const PupilTrace* trace;
-  const optics::SurfaceView* surfaces;
+  optics::SurfaceView surfaces;
 };
 
 // Segment paths, one array per worker.
@@ -59,7 +59,7 @@ void trace_block(int block, int worker, void* raw) {
   const long long first = static_cast<long long>(block) * kPupilRaysPerBlock;
   const long long left = job.trace->count - first;
   BlockRun run{&job, block, worker_paths[worker]};
-  reports::trace_run(reports::RayRun{job.surfaces, first, left < kPupilRaysPerBlock ? left : kPupilRaysPerBlock,
+  reports::trace_run(reports::RayRun{&job.surfaces, first, left < kPupilRaysPerBlock ? left : kPupilRaysPerBlock,
                                      start_point, take_point, &run},
                      worker);
 }
@@ -75,7 +75,7 @@ Vec2 tangential_of(Vec2 point) {
 }
 
 void trace_pupil_points(const PupilBundle& bundle, const PupilTrace& trace) {
-  TraceJob job{&bundle, &trace, &bundle.surfaces()};
+  TraceJob job{&bundle, &trace, bundle.surfaces()};
   const long long surfaces = bundle.surfaces().NUMB > 1 ? bundle.surfaces().NUMB - 1 : 1;
   reports::run_blocks(pupil_blocks(trace.count), kPupilRaysPerBlock * surfaces, trace_block, &job);
 }
@@ -91,7 +91,7 @@ PupilBundle::PupilBundle(const optics::OpticalModel& m, int wavelength, const Fi
       field_(field),
       numb_(m.NUMB) {
   optics::accumulate_vertex_positions(m.D, ZV_, m.NUMB);
-  surfaces_ = optics::SurfaceView{m.NUMB, m.KIND, m.CURV, m.D, m.SX, m.SY, ZV_, m.NTAB[wavelength]};
+  surfaces_ = optics::SurfaceView{m.NUMB, m.KIND, m.CURV, m.D, m.SX, m.SY, ZV_, m.NTAB[wavelength], m.ASPH};
   n0_ = m.NTAB[wavelength][0] < 0 ? 1.0 : m.NTAB[wavelength][0];
   const Vec2 start_direction = direction_cosines(field.U0, field.V0);
   L0_ = start_direction.x;
@@ -103,12 +103,13 @@ PupilBundle::PupilBundle(const optics::OpticalModel& m, int wavelength, const Fi
   static thread_local double OPL[optics::kSurfaceCapacity];
   reports::start_ray(ray, reports::RayStart{field.X0, field.Y0, field.U0, field.V0});
   ray.Z[0] = 0;
-  optics::trace_segments(surfaces_, ray, 0);
+  const optics::SurfaceView view = surfaces();
+  optics::trace_segments(view, ray, 0);
   const int image = numb_ - 1;
   chief_reached = numb_ >= 2 && finite_at(ray, image);
   if (chief_reached) {
     chief_point = Vec2{ray.X[image], ray.Y[image]};
-    reports::compute_segment_paths(surfaces_, ray, OPL, reports::IdealLensPath::FourierLens);
+    reports::compute_segment_paths(surfaces(), ray, OPL, reports::IdealLensPath::FourierLens);
     chief_path_ = reports::sum_of_paths(OPL, numb_ - 2);
     chief_reached = std::isfinite(chief_path_);
   }
@@ -132,7 +133,7 @@ Vec2 PupilBundle::arriving_direction(const optics::RayRecord& ray) const {
   // The direction of the last segment, or after the ideal lens when the
   // image surface is one.
   const int image = numb_ - 1;
-  const bool ideal = optics::surface_kind(surfaces_.KIND[image]) == optics::SurfaceKind::IdealLens;
+  const bool ideal = optics::surface_kind(surfaces().KIND[image]) == optics::SurfaceKind::IdealLens;
   const int k = ideal ? image : image - 1;
   return direction_cosines(ray.U[k], ray.V[k]);
 }
@@ -146,8 +147,8 @@ PupilRay PupilBundle::evaluate(const optics::RayRecord& ray, double* OPL) const 
     }
   }
   const int image = numb_ - 1;
-  reports::compute_segment_paths(surfaces_, ray, OPL, reports::IdealLensPath::FourierLens);
-  double path = reports::path_to_chief_point(surfaces_, ray, OPL, chief_point.x, chief_point.y,
+  reports::compute_segment_paths(surfaces(), ray, OPL, reports::IdealLensPath::FourierLens);
+  double path = reports::path_to_chief_point(surfaces(), ray, OPL, chief_point.x, chief_point.y,
                                              reports::IdealLensPath::FourierLens);
   path = path - chief_path_;
   if (scanmode_ == reports::kPositionScan) {
@@ -182,7 +183,8 @@ void PupilBundle::find_frequency_map() {
     bool all = true;
     for (int q = 0; q < 4 && all; ++q) {
       start(points[q].x, points[q].y, ray);
-      optics::trace_segments(surfaces_, ray, 0);
+      const optics::SurfaceView view = surfaces();
+      optics::trace_segments(view, ray, 0);
       all = evaluate(ray, OPL).reached;
       d[q] = arriving_direction(ray);
     }

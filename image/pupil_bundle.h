@@ -71,7 +71,14 @@ class PupilBundle {
   // image x-y plane): lambda * A^-1 * frequency.
   Vec2 shift_of(Vec2 frequency) const;
 
-  const optics::SurfaceView& surfaces() const { return surfaces_; }
+  // The surfaces the bundle is traced through (the model's arrays, its own
+  // vertex positions and its wavelength's indices); a copy of the bundle
+  // reads its own vertex positions.
+  optics::SurfaceView surfaces() const {
+    optics::SurfaceView view = surfaces_;
+    view.ZV = ZV_;
+    return view;
+  }
 
   double wavelength_nm = 0;
   double wavelength_mm = 0;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "input/field_rows.h"
 #include "input/prescription_cells.h"
 #include "paraxial/number_text.h"
 #include "paraxial/prescription_notes.h"
@@ -41,6 +42,23 @@ class SheetCells {
  private:
   std::vector<std::vector<std::string>> rows_;
 };
+
+// The extension columns K, A1..A16 that some surface uses, from the first
+// extension column on, each named in the header row.
+void write_extension_columns(SheetCells& sheet, const Prescription& p) {
+  int column = input::kFirstExtensionColumn;
+  for (int t = 0; t <= optics::kAsphereTerms; ++t) {
+    auto value_of = [t](const SheetSurface& s) { return t == 0 ? s.terms.K : s.terms.A[t - 1]; };
+    const bool used = std::any_of(p.surfaces.begin(), p.surfaces.end(),
+                                  [&](const SheetSurface& s) { return value_of(s) != 0; });
+    if (!used) continue;
+    sheet.set(column, input::kHeaderRow, t == 0 ? std::string("K") : "A" + std::to_string(t));
+    for (std::size_t k = 0; k < p.surfaces.size(); ++k) {
+      sheet.set(column, input::surface_row(static_cast<int>(k)), value_of(p.surfaces[k]));
+    }
+    ++column;
+  }
+}
 
 }  // namespace
 
@@ -91,7 +109,7 @@ std::string prescription_sheet(const Prescription& p, const std::string& source_
     const SheetSurface& s = p.surfaces[static_cast<std::size_t>(k)];
     const int row = input::surface_row(k);
     sheet.set(input::kNumberColumn, row, std::to_string(k));
-    sheet.set(input::kKindColumn, row, "0");
+    sheet.set(input::kKindColumn, row, std::to_string(s.kind));
     sheet.set(input::kCurvatureColumn, row, s.curvature);
     sheet.set(input::kSpacingColumn, row, s.spacing);
     sheet.set(input::kDecentreXColumn, row, "0");
@@ -100,6 +118,20 @@ std::string prescription_sheet(const Prescription& p, const std::string& source_
     sheet.set(input::kLinkColumn, row, "0");
     for (int j = 0; j < nwave; ++j) sheet.set(input::index_column(j), row, s.indices[static_cast<std::size_t>(j)]);
     sheet.set(input::kGlassColumn, row, s.glass);
+  }
+  write_extension_columns(sheet, p);
+  if (!p.fields.empty()) {
+    // Row 119 names the columns; it starts with no field label, so it is no field.
+    const char* names[] = {"fields (each row below)", "U0 (rad)", "V0 (rad)", "X0 (mm)", "Y0 (mm)", "weight"};
+    for (int c = 0; c < 6; ++c) sheet.set(c, input::kFirstFieldRow - 1, names[c]);
+  }
+  for (std::size_t f = 0; f < p.fields.size(); ++f) {
+    const int row = input::kFirstFieldRow + static_cast<int>(f);
+    sheet.set(0, row, input::kFieldLabel);
+    // A field on an axis is written 0, not -0.
+    const double values[] = {p.fields[f].u0, p.fields[f].v0, p.fields[f].x0, p.fields[f].y0};
+    for (int c = 0; c < 4; ++c) sheet.set(1 + c, row, values[c] == 0 ? 0.0 : values[c]);
+    sheet.set(5, row, "1");
   }
   return sheet.text();
 }

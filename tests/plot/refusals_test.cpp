@@ -109,8 +109,8 @@ TEST(Refusals, SecondPictureThatCannotBeWrittenLeavesTheFirstAsItWas) {
   EXPECT_EQ(run.out, "");
   EXPECT_EQ(run.err.rfind("lens-plot: " + dir.path() + ": cannot write \"spots.svg\": ", 0), 0u) << run.err;
   EXPECT_EQ(test_support::read_file(dir.file("layout.svg")), "old layout");
-  EXPECT_FALSE(test_support::file_exists(dir.file("layout.svg.lens-tmp")));
-  EXPECT_FALSE(test_support::file_exists(dir.file("spots.svg.lens-tmp")));
+  EXPECT_FALSE(test_support::temporary_exists(dir.file("layout.svg")));
+  EXPECT_FALSE(test_support::temporary_exists(dir.file("spots.svg")));
 }
 
 TEST(Refusals, TruncatedReports) {
@@ -192,8 +192,12 @@ TEST(Refusals, WrongCalls) {
     if (call.status != 0) {
       EXPECT_EQ(run.err.rfind("lens-plot: ", 0), 0u) << run.err;
     }
-    if (call.arguments == "--help") EXPECT_NE(run.out.find("usage: lens-plot [DIR]"), std::string::npos);
-    if (call.arguments == "--version") EXPECT_EQ(run.out.rfind("lens-plot 1.", 0), 0u) << run.out;
+    if (call.arguments == "--help") {
+      EXPECT_NE(run.out.find("usage: lens-plot [DIR]"), std::string::npos);
+    }
+    if (call.arguments == "--version") {
+      EXPECT_EQ(run.out.rfind("lens-plot 1.", 0), 0u) << run.out;
+    }
   }
 }
 

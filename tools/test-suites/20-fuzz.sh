@@ -8,6 +8,10 @@
 #   fuzz_zmx_import     the .zmx reader and the conversion to a prescription,
 #                       from the sample lens files, LENS_ZMX_FUZZ_SECONDS
 #                       (default 30).
+# These long runs are CI's (CI=true) and `tools/test-all fuzz`'s (which sets
+# LENS_FUZZ_LONG=1); otherwise each target runs a smoke run of
+# LENS_FUZZ_SMOKE_SECONDS (default 10) from the seeds, unless its own
+# variable above is set.
 # Each runs as one worker (CI has two cores). Any crash or failed check fails
 # the suite; the coverage reached is printed, libFuzzer's whole output kept in
 # build-fuzz/fuzz-logs/. The targets work in scratch folders under a folder of
@@ -19,8 +23,14 @@ cd "$(dirname "$0")/../.."
 . tools/test-suites/suite-common.bash
 root=$(pwd)
 build="$root/build-fuzz"
-loader_seconds=${LENS_FUZZ_SECONDS:-60}
-job_seconds=${LENS_JOB_FUZZ_SECONDS:-600}
+if under_ci || [ "${LENS_FUZZ_LONG:-0}" = 1 ]; then
+  loader_default=60 job_default=600 zmx_default=30
+else
+  loader_default=${LENS_FUZZ_SMOKE_SECONDS:-10}
+  job_default=$loader_default zmx_default=$loader_default
+fi
+loader_seconds=${LENS_FUZZ_SECONDS:-$loader_default}
+job_seconds=${LENS_JOB_FUZZ_SECONDS:-$job_default}
 jobs=$(suite_jobs)
 missing() { suite_missing fuzz "$1"; }
 
@@ -45,7 +55,7 @@ seeds="$build/fuzz-seeds"
 rm -rf "$seeds"
 mkdir -p "$seeds"
 for prescription in "$root"/examples/*/IN_FM.txt "$root"/tests/reference/*/IN_FM.txt \
-  "$root"/tests/reference/*/*/IN_FM.txt; do
+  "$root"/tests/reference/*/*/IN_FM.txt "$root"/tests/data/aspheres/*/IN_FM.txt; do
   [ -e "$prescription" ] || continue
   folder=$(dirname "$prescription")
   name=seed-$(printf '%s' "${folder#"$root"/}" | sed 's/%/%25/g; s|/|%2F|g')
@@ -106,7 +116,7 @@ if [ -f "$root/fuzz/zmx_import_fuzz.cpp" ]; then
   cp "$root"/tests/zmx/samples/*.zmx "$zmx_seeds/"
   cmake --build "$build" -j "$jobs" --target fuzz_zmx_import >/dev/null
   seeds="$zmx_seeds" dict="$root/fuzz/zmx_import.dict" \
-    fuzz fuzz_zmx_import "${LENS_ZMX_FUZZ_SECONDS:-30}" 20000 || failed=1
+    fuzz fuzz_zmx_import "${LENS_ZMX_FUZZ_SECONDS:-$zmx_default}" 20000 || failed=1
 fi
 # --- end of fuzz_zmx_import -----------------------------------------------------
 
