@@ -18,23 +18,38 @@ SagPoint asphere_sag_point(double c, const AsphereTerms& terms, double x, double
   const double S2 = 1 - (1 + terms.K) * c * c * r2;
   if (!(S2 >= 0)) return SagPoint{false, NAN, NAN, NAN};
   const double S = std::sqrt(S2);
-  const double r = std::sqrt(r2);
-  // Horner from a_16 down: p = sum a_i r^(i-1), dp = sum i a_i r^(i-1).
-  double p = terms.A[kAsphereTerms - 1];
-  double dp = kAsphereTerms * terms.A[kAsphereTerms - 1];
-  for (int i = kAsphereTerms - 1; i >= 1; --i) {
-    p = p * r + terms.A[i - 1];
-    dp = dp * r + i * terms.A[i - 1];
-  }
-  // (dz/dr) / r of the polynomial; at the vertex the r^2 term's 2 a_2 (the
-  // cone of a_1 has no slope there).
+  // The highest term present, and whether every term present is even.
+  int top = kAsphereTerms;
+  while (top > 0 && terms.A[top - 1] == 0) --top;
+  bool even = true;
+  for (int i = 1; i <= top; i += 2) even = even && terms.A[i - 1] == 0;
+  double polynomial;
   double slope;
-  if (r > 0) {
-    slope = dp / r;
+  if (even) {
+    // Horner in r^2: p = sum a_2m r^(2m-2), dp = sum 2m a_2m r^(2m-2).
+    double p = 0;
+    double dp = 0;
+    for (int m = top / 2; m >= 1; --m) {
+      p = p * r2 + terms.A[2 * m - 1];
+      dp = dp * r2 + 2 * m * terms.A[2 * m - 1];
+    }
+    polynomial = p * r2;
+    slope = dp;
   } else {
-    slope = 2 * terms.A[1];
+    // Horner in r: p = sum a_i r^(i-1), dp = sum i a_i r^(i-1).
+    const double r = std::sqrt(r2);
+    double p = 0;
+    double dp = 0;
+    for (int i = top; i >= 1; --i) {
+      p = p * r + terms.A[i - 1];
+      dp = dp * r + i * terms.A[i - 1];
+    }
+    polynomial = p * r;
+    // (dz/dr) / r; at the vertex the r^2 term's 2 a_2 (the cone of a_1 has
+    // no slope there).
+    slope = r > 0 ? dp / r : 2 * terms.A[1];
   }
-  return SagPoint{true, c * r2 / (1 + S) + p * r, S, slope};
+  return SagPoint{true, c * r2 / (1 + S) + polynomial, S, slope};
 }
 
 double asphere_sag(double c, const AsphereTerms& terms, double r) { return asphere_sag_point(c, terms, r, 0).sag; }
