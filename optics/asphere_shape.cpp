@@ -1,6 +1,8 @@
 #include "optics/asphere_shape.h"
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 namespace optics {
 
@@ -11,7 +13,18 @@ bool has_polynomial_terms(const AsphereTerms& terms) {
   return false;
 }
 
-bool has_aspheric_terms(const AsphereTerms& terms) { return terms.K != 0 || has_polynomial_terms(terms); }
+static_assert(sizeof(AsphereTerms) % sizeof(std::uint64_t) == 0, "the terms are read as whole words");
+
+bool has_aspheric_terms(const AsphereTerms& terms) {
+  // Every bit zero, the usual sphere, is told by one test of the words OR-ed;
+  // a -0 among the values still makes a sphere.
+  std::uint64_t words[sizeof(AsphereTerms) / sizeof(std::uint64_t)];
+  std::memcpy(words, &terms, sizeof words);
+  std::uint64_t any = 0;
+  for (const std::uint64_t word : words) any |= word;
+  if (any == 0) return false;
+  return terms.K != 0 || has_polynomial_terms(terms);
+}
 
 SagPoint asphere_sag_point(double c, const AsphereTerms& terms, double x, double y) {
   const double r2 = x * x + y * y;
