@@ -411,7 +411,7 @@ Expectation expectation_of(const Loaded& in, const FolderState& folder, Layout* 
   e.stderr_words.push_back("?not wholly a number");
   // A sphere row whose KIND cell holds text that reads as an ideal lens or
   // a tilted plane may carry the extension columns' values.
-  e.stderr_words.push_back("?carry K or A values, which are ignored");
+  e.stderr_words.push_back("?K or A values, which are ignored");
   e.stderr_words.push_back("?not wholly numbers");
   if (p.JOB < 1 || p.JOB > 6) {
     e.report = Expectation::Report::None;
