@@ -4,6 +4,7 @@
 // through), and lens-run's exit status says whether it wrote a report.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <functional>
@@ -430,7 +431,10 @@ TEST(LensRunStatus, WrongCallsRunNothing) {
     const int status = run_program(LENS_RUN_PATH, std::string(c.options) + " \"" + dir.path() + "\"", dir.file("out"),
                                    dir.file("err"));
     EXPECT_EQ(status, 2);
-    EXPECT_EQ(read_file(dir.file("err")).rfind(c.says, 0), 0u) << read_file(dir.file("err"));
+    // Windows ends the lines of standard error with CR LF.
+    std::string errors = read_file(dir.file("err"));
+    errors.erase(std::remove(errors.begin(), errors.end(), '\r'), errors.end());
+    EXPECT_EQ(errors.rfind(c.says, 0), 0u) << errors;
     EXPECT_FALSE(file_exists(dir.file("OUT_M.xls")));
   }
 }
