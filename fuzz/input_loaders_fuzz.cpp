@@ -89,7 +89,8 @@ LENS_NOT_COVERED void check_model() {
   const int last = optics::kSurfaceCapacity - 1;
   bool untouched = m.KIND[last] == 0 && m.LINK[last] == 0 && m.VARIDX[last] == 0 && m.TAG[last][0] == '\0' &&
                    all_zero(&m.CURV[last], sizeof(double)) && all_zero(&m.D[last], sizeof(double)) &&
-                   all_zero(&m.SX[last], sizeof(double)) && all_zero(&m.SY[last], sizeof(double));
+                   all_zero(&m.SX[last], sizeof(double)) && all_zero(&m.SY[last], sizeof(double)) &&
+                   all_zero(&m.ASPH[last], sizeof m.ASPH[last]);
   for (int w = 0; w < optics::kMaxWavelengths; ++w) untouched = untouched && all_zero(&m.NTAB[w][last], sizeof(double));
   if (!untouched) fail("surface entry 100 was written");
   // The loaders own neither the trace's nor the jobs' fields.

@@ -12,7 +12,6 @@
 #include "optics/optical_model.h"
 #include "paraxial/number_text.h"
 #include "paraxial/prescription_notes.h"
-#include "platform/replacing_file.h"
 #include "zmx/lens_text.h"
 #include "zmx/tool_runs.h"
 
@@ -327,7 +326,7 @@ TEST(Conversion, TheFolderIsMadeWhenMissing) {
 
 TEST(Conversion, NothingIsLeftBesideTheSheet) {
   const Imported lens(singlet_text());
-  EXPECT_FALSE(test_support::file_exists(lens.scratch.file(std::string("IN_FM.txt") + platform::kTemporarySuffix)));
+  EXPECT_FALSE(test_support::temporary_exists(lens.scratch.file("IN_FM.txt")));
   // A second import into the same folder replaces the first sheet whole (on
   // Windows too, where a plain rename refuses a target that exists).
   const std::string lens_file = lens.scratch.file("lens.zmx");
@@ -337,7 +336,7 @@ TEST(Conversion, NothingIsLeftBesideTheSheet) {
   ASSERT_EQ(again.status, 0) << again.err;
   zmx_test::load_prescription_from(lens.scratch.path());
   EXPECT_EQ(model.CURV[1], 0.03);
-  EXPECT_FALSE(test_support::file_exists(lens.scratch.file(std::string("IN_FM.txt") + platform::kTemporarySuffix)));
+  EXPECT_FALSE(test_support::temporary_exists(lens.scratch.file("IN_FM.txt")));
 }
 
 }  // namespace
