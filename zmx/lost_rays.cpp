@@ -6,7 +6,7 @@
 #include "optics/optical_model.h"
 #include "optics/ray_trace.h"
 #include "paraxial/number_text.h"
-#include "reports/spot_rows.h"
+#include "paraxial/spot_bundle.h"
 
 namespace zmx {
 
@@ -15,10 +15,10 @@ namespace {
 using optics::model;
 
 // The first surface where the traced ray stops being finite; 0 for none.
-int first_lost_surface() {
+int first_lost_surface(const optics::RayRecord& ray) {
   for (int k = 1; k < model.NUMB; ++k) {
-    const bool finite = std::isfinite(model.ray.X[k]) && std::isfinite(model.ray.Y[k]) &&
-                        std::isfinite(model.ray.Z[k]) && std::isfinite(model.ray.U[k]) && std::isfinite(model.ray.V[k]);
+    const bool finite = std::isfinite(ray.X[k]) && std::isfinite(ray.Y[k]) && std::isfinite(ray.Z[k]) &&
+                        std::isfinite(ray.U[k]) && std::isfinite(ray.V[k]);
     if (!finite) return k;
   }
   return 0;
@@ -27,38 +27,23 @@ int first_lost_surface() {
 }  // namespace
 
 std::vector<LostRays> trace_field_bundles_once(const input::FieldSet& fields, int w) {
-  const double kept[4] = {model.U0[0], model.V0[0], model.X0[0], model.Y0[0]};
   optics::compute_vertex_positions();
   optics::load_wavelength(w);
-  const long long n = model.NSCAN < 0 ? 0 : model.NSCAN;
   std::vector<LostRays> all;
   for (int f = 0; f < fields.count; ++f) {
-    model.U0[0] = fields.field[f].U0;
-    model.V0[0] = fields.field[f].V0;
-    model.X0[0] = fields.field[f].X0;
-    model.Y0[0] = fields.field[f].Y0;
     LostRays lost;
     lost.field = f + 1;
     std::map<int, int> at;
-    for (long long i = -n; i <= n; ++i) {
-      for (long long j = -n; j <= n; ++j) {
-        if (i * i + j * j > n * n) continue;
-        reports::start_spot_ray(model.ray, i, j);
-        optics::trace_ray();
-        ++lost.traced;
-        const int surface = first_lost_surface();
-        if (surface == 0) continue;
-        ++lost.lost;
-        ++at[surface];
-      }
-    }
+    paraxial::trace_spot_bundle(fields.field[f], [&](long long, long long, const optics::RayRecord& ray) {
+      ++lost.traced;
+      const int surface = first_lost_surface(ray);
+      if (surface == 0) return;
+      ++lost.lost;
+      ++at[surface];
+    });
     lost.by_surface.assign(at.begin(), at.end());
     all.push_back(lost);
   }
-  model.U0[0] = kept[0];
-  model.V0[0] = kept[1];
-  model.X0[0] = kept[2];
-  model.Y0[0] = kept[3];
   return all;
 }
 

@@ -2,6 +2,7 @@
 
 #include "optics/optical_model.h"
 #include "optics/ray_trace.h"
+#include "paraxial/spot_bundle.h"
 #include "reports/spot_rows.h"
 
 namespace plot {
@@ -15,13 +16,6 @@ void set_central_ray(const input::FieldPoint& f) {
   model.V0[0] = f.V0;
   model.X0[0] = f.X0;
   model.Y0[0] = f.Y0;
-}
-
-SpotRow traced_spot(int number, long long i, long long j) {
-  reports::start_spot_ray(model.ray, i, j);
-  optics::trace_ray();
-  const int image = model.NUMB - 1;
-  return {number, model.ray.U[image], model.ray.V[image], model.ray.X[image], model.ray.Y[image]};
 }
 
 RayTable traced_fan_ray(long long i, long long j, Section section) {
@@ -77,19 +71,18 @@ FieldBundles trace_field_bundles(const input::FieldSet& fields, int max_fan_rays
     FieldBundle bundle;
     bundle.number = f + 1;
     bundle.field = fields.field[f];
-    set_central_ray(bundle.field);
     for (int w = 0; w < model.NWAVE; ++w) {
       optics::load_wavelength(w);
       std::vector<SpotRow> spots;
-      int number = 0;
-      for (long long i = -n; i <= n; ++i) {
-        for (long long j = -n; j <= n; ++j) {
-          if (i * i + j * j <= n * n) spots.push_back(traced_spot(++number, i, j));
-        }
-      }
+      const int image = model.NUMB - 1;
+      paraxial::trace_spot_bundle(bundle.field, [&](long long, long long, const optics::RayRecord& ray) {
+        const int number = static_cast<int>(spots.size()) + 1;
+        spots.push_back({number, ray.U[image], ray.V[image], ray.X[image], ray.Y[image]});
+      });
       bundle.spots.push_back(spots);
     }
     optics::load_wavelength(0);
+    set_central_ray(bundle.field);
     for (const Section section : bundles.sections) {
       std::vector<RayTable> rays;
       for (const long long step : steps) {

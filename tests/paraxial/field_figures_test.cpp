@@ -122,4 +122,44 @@ INSTANTIATE_TEST_SUITE_P(ReferenceLenses, FieldFigures,
                            return name;
                          });
 
+// The imported sample lenses with fields off the axis (tests/zmx/samples; a
+// Cooke triplet and a symmetric patent lens) with the reference
+// program's chief rays at 0.7 and 1.0 of the largest field angle, through the
+// paraxial entrance-pupil centre: lens-import writes the file's fields, and
+// lens-info's chief rays at those fractions meet the image surface where the
+// reference's do.
+TEST(ImportedFieldFigures, ChiefRaysMeetTheReferenceRays) {
+  const struct {
+    const char* file;
+    const char* options;
+  } samples[] = {{"lens1", ""}, {"US00583336-2-scaled", ""}};
+  for (const auto& sample : samples) {
+    SCOPED_TRACE(sample.file);
+    ScratchDir scratch;
+    const std::string lens = zmx_test::sample_path(std::string(sample.file) + ".zmx");
+    ASSERT_EQ(zmx_test::run_import(scratch, sample.options + ("\"" + lens + "\" \"" + scratch.path() + "\"")).status,
+              0);
+    const zmx_test::JsonValue ref = zmx_test::read_json_file(zmx_test::sample_path(std::string(sample.file) + ".json"));
+    const zmx_test::ToolRun run = zmx_test::run_info(scratch, "--fields --tsv \"" + scratch.path() + "\"");
+    ASSERT_EQ(run.status, 0) << run.err;
+    const auto rows = tsv_rows(run.out);
+    const double primary_nm = ref["primary_wavelength_um"].as_number() * 1000;
+    const struct {
+      const char* ray;
+      const char* fraction;
+    } chiefs[] = {{"E2_chief_a1", "0.7"}, {"E3_chief_a2", "1"}};
+    for (const auto& chief : chiefs) {
+      SCOPED_TRACE(chief.ray);
+      const double want = ref["explicit_rays"][chief.ray]["per_surface"].items.back()["y"].as_number();
+      int found = 0;
+      for (const auto& row : rows) {
+        if (row.size() < 4 || row[1] != chief.fraction || std::fabs(std::stod(row[0]) - primary_nm) > 1e-6) continue;
+        EXPECT_NEAR(std::stod(row[3]), want, kHeightMm);
+        ++found;
+      }
+      EXPECT_EQ(found, 1);
+    }
+  }
+}
+
 }  // namespace
