@@ -18,17 +18,21 @@ const apps::ToolDescription kTool = {
     "       lens-engine --help | --version\n",
     "Serves a spreadsheet front end through \"flag.txt\" in DIR (default: the\n"
     "current folder): writes \"0\" at start, then waits for the flag to change.\n"
-    "\"1\" loads \"IN_FM.txt\", runs the job it names, writes \"OUT_M.xls\" and\n"
-    "answers \"2\"; \"3\" is answered by \"0\"; \"Z\" stops the engine with status 0,\n"
-    "and stops a running job first (the previous report is kept). Reports and\n"
-    "answers are written beside their names and renamed into place, so they are\n"
-    "whole or absent. One engine serves a folder: it holds \"lens-engine.lock\".\n"
+    "\"1\" loads \"IN_FM.txt\", runs the job it names, writes \"OUT_M.xls\" (after\n"
+    "jobs 2, 3, 5 and 6 also \"OUT_FM.txt\": the prescription with the lens the\n"
+    "job left) and answers \"2\"; \"3\" is answered by \"0\"; \"Z\" stops the engine\n"
+    "with status 0, and stops a running job first (the previous report is kept).\n"
+    "Reports and answers are written beside their names and renamed into place,\n"
+    "so they are whole or absent. One engine serves a folder: it holds\n"
+    "\"lens-engine.lock\".\n"
     "Corrections and refusals are reported on standard error.\n"
     "\n"
     "Exit status: 0 after \"Z\" (or --help, --version); 2 for a wrong call or a\n"
     "folder that cannot be entered; 3 when another lens-engine or lens-run\n"
-    "serves the folder. SIGINT, SIGTERM and SIGHUP stop a running job, keep the\n"
-    "previous report and end the engine by that signal.\n",
+    "serves the folder (or it cannot be locked though it can be written); 5 when\n"
+    "DIR is deleted, or deleted and made again, under the engine. SIGINT,\n"
+    "SIGTERM and SIGHUP stop a running job, keep the previous report and end the\n"
+    "engine by that signal.\n",
 };
 
 }  // namespace
@@ -41,5 +45,6 @@ int main(int argc, char** argv) {
   if (claim >= 0) return claim;
   const int served = control::run_command_loop();
   if (platform::stop_signal_received() != 0) platform::end_by_stop_signal();
+  control::release_working_folder();
   return served;
 }

@@ -15,7 +15,11 @@ const apps::ToolDescription kTool = {
     "Reads the report \"OUT_M.xls\" in DIR (default: the current folder), tells\n"
     "from its first line which job wrote it, and writes SVG pictures beside it:\n"
     "  job 1           layout.svg (lens cross-section with the traced rays, to\n"
-    "                  scale; needs \"IN_FM.txt\") and spots.svg (spot diagrams)\n"
+    "                  scale; needs \"IN_FM.txt\") and spots.svg (spot diagrams);\n"
+    "                  with field rows in \"IN_FM.txt\" also field-spots.svg (every\n"
+    "                  field's spots side by side), field-layout-yz.svg and/or\n"
+    "                  field-layout-xz.svg (the fields' section, a colour per\n"
+    "                  field) and field-curves.svg (field curvature, distortion)\n"
     "  job 4           fans.svg (x- and y-fans in waves with their fitted curves)\n"
     "  jobs 2, 3, 5, 6 merit.svg (E per row on a logarithmic axis, the searched\n"
     "                  spacings and the variables, named by surface when\n"
@@ -61,6 +65,9 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "lens-plot: %s%s%s\n", directory ? directory : "", directory ? ": " : "",
                  outcome.problem.c_str());
     return outcome.status;
+  }
+  for (const auto& note : outcome.notes) {
+    std::fprintf(stderr, "lens-plot: %s%s%s\n", directory ? directory : "", directory ? ": " : "", note.c_str());
   }
   for (const auto& name : outcome.written) {
     std::printf("%s%s%s\n", directory ? directory : "", directory && !ends_with_separator(directory) ? "/" : "",

@@ -11,6 +11,7 @@
 #include "optimise/step_acceleration.h"
 #include "platform/diagnostics.h"
 #include "platform/job_interruption.h"
+#include "platform/replacing_file.h"
 #include "platform/stop_signals.h"
 #include "reports/report_file.h"
 
@@ -25,8 +26,12 @@ const apps::ToolDescription kTool = {
     "Runs one job in DIR (default: the current folder) exactly as the engine\n"
     "does on command \"1\": reads \"IN_FM.txt\" (and \"IN_FM2.txt\" for jobs 2, 3,\n"
     "5 and 6), runs the job named in the prescription and writes \"OUT_M.xls\".\n"
+    "After jobs 2, 3, 5 and 6 it also writes \"OUT_FM.txt\": \"IN_FM.txt\" byte\n"
+    "for byte but for the curvatures and spacings the job changed, which hold\n"
+    "its values as the shortest text that reads back as the same double; copied\n"
+    "over \"IN_FM.txt\" it gives the optimised lens exactly.\n"
     "\"flag.txt\" is not touched. The model starts empty, as in a fresh engine.\n"
-    "The report is written beside its name and renamed into place when whole.\n"
+    "Both files are written beside their names and renamed into place when whole.\n"
     "Corrections and refusals are reported on standard error.\n"
     "\n"
     "  --threads N  every speed-up on N threads (default: one per core): rays\n"
@@ -93,6 +98,8 @@ int main(int argc, char** argv) {
     platform::report_problem("stopped by a signal; the previous report is kept");
     platform::end_by_stop_signal();
   }
+  platform::remove_set_aside_files();
+  control::release_working_folder();
   if (!ran) {
     platform::report_problem("no report written: JOB %d in \"IN_FM.txt\" names no job (1 to 6)", optics::model.JOB);
     return kNoReportStatus;

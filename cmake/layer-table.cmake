@@ -12,4 +12,4 @@ set(LENS_LAYER_USES_reports numerics optics platform)
 set(LENS_LAYER_USES_optimise input reports numerics optics platform)
 set(LENS_LAYER_USES_control optimise reports input optics platform)
 # The tools, above every core folder; no core folder includes them.
-set(LENS_TOOL_FOLDERS apps plot paraxial glass zmx robustness fuzz)
+set(LENS_TOOL_FOLDERS apps plot paraxial glass zmx image robustness fuzz)

@@ -36,9 +36,10 @@ function(lens_add_layer)
     target_link_libraries(lens_${folder} PUBLIC lens_${used})
   endforeach()
   add_dependencies(lens_${folder} lens_layers)
-  if(MINGW)
+  if(LENS_GLIBC_MATH_COMPILED)
     # After every user of the math functions on the link line.
     target_link_libraries(lens_${folder} PUBLIC lens_glibc_math)
+    target_compile_definitions(lens_${folder} PUBLIC LENS_GLIBC_MATH_COMPILED=1)
   endif()
 endfunction()
 

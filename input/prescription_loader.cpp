@@ -4,6 +4,8 @@
 
 #include "input/cell_grid.h"
 #include "input/number_reader.h"
+#include "input/prescription_cells.h"
+#include "input/prescription_extensions.h"
 #include "optics/optical_model.h"
 
 namespace input {
@@ -14,10 +16,8 @@ namespace {
 
 CellGrid grid;  // lives only for one load; static to keep it off the stack
 
-// Surface k is read from row kFirstSurfaceRow + k; nothing below the last
-// surface's row is read, so reading stops there.
-constexpr int kFirstSurfaceRow = 17;
-constexpr int kPrescriptionLastRowRead = kFirstSurfaceRow + optics::kMaxSurfaces - 1;
+// Nothing below the last surface's row is read, so reading stops there.
+constexpr int kPrescriptionLastRowRead = surface_row(optics::kMaxSurfaces - 1);
 
 void copy_tag(char* tag, const char* text) {
   std::size_t length = std::strlen(text);
@@ -43,36 +43,40 @@ void load_prescription() {
                  kPrescriptionLastRowRead);
   NumberReader cells(grid, kPrescriptionFile);
 
-  model.JOB = cells.integer(0, 0);
-  model.SCANMODE = cells.integer(2, 2);
-  model.NSCAN = cells.integer(2, 3);
-  model.SCANX = cells.real(2, 4);
-  model.SCANU = cells.real(2, 5);
-  model.U0[0] = cells.real(2, 6);
-  model.V0[0] = cells.real(2, 7);
-  model.X0[0] = cells.real(2, 8);
-  model.Y0[0] = cells.real(2, 9);
+  model.JOB = cells.integer(kJobCell.column, kJobCell.row);
+  model.SCANMODE = cells.integer(kScanModeCell.column, kScanModeCell.row);
+  model.NSCAN = cells.integer(kScanHalfCountCell.column, kScanHalfCountCell.row);
+  model.SCANX = cells.real(kPositionHalfWidthCell.column, kPositionHalfWidthCell.row);
+  model.SCANU = cells.real(kAngleHalfWidthCell.column, kAngleHalfWidthCell.row);
+  model.U0[0] = cells.real(kStartU0Cell.column, kStartU0Cell.row);
+  model.V0[0] = cells.real(kStartV0Cell.column, kStartV0Cell.row);
+  model.X0[0] = cells.real(kStartX0Cell.column, kStartX0Cell.row);
+  model.Y0[0] = cells.real(kStartY0Cell.column, kStartY0Cell.row);
 
-  model.NUMB = cells.limited_count(1, 12, "NUMB", optics::kMaxSurfaces, "surfaces");
-  model.NWAVE = cells.limited_count(1, 13, "NWAVE", optics::kMaxWavelengths, "wavelengths");
-  model.DI1 = cells.integer(3, 13);
-  model.DI2 = cells.integer(4, 13);
+  model.NUMB = cells.limited_count(kSurfaceCountCell.column, kSurfaceCountCell.row, "NUMB", optics::kMaxSurfaces,
+                                   "surfaces");
+  model.NWAVE = cells.limited_count(kWavelengthCountCell.column, kWavelengthCountCell.row, "NWAVE",
+                                    optics::kMaxWavelengths, "wavelengths");
+  model.DI1 = cells.integer(kSearchedSpacing1Cell.column, kSearchedSpacing1Cell.row);
+  model.DI2 = cells.integer(kSearchedSpacing2Cell.column, kSearchedSpacing2Cell.row);
 
   for (int k = 0; k < model.NUMB; ++k) {
-    const int row = kFirstSurfaceRow + k;
-    model.KIND[k] = cells.integer(1, row);
-    model.CURV[k] = cells.real(2, row);
-    model.D[k] = cells.real(3, row);
-    model.SX[k] = cells.real(4, row);
-    model.SY[k] = cells.real(5, row);
-    copy_tag(model.TAG[k], grid.cell(6, row));
-    model.LINK[k] = cells.integer(7, row);
-    for (int j = 0; j < model.NWAVE; ++j) model.NTAB[j][k] = cells.real(8 + j, row);
+    const int row = surface_row(k);
+    model.KIND[k] = cells.integer(kKindColumn, row);
+    model.CURV[k] = cells.real(kCurvatureColumn, row);
+    model.D[k] = cells.real(kSpacingColumn, row);
+    model.SX[k] = cells.real(kDecentreXColumn, row);
+    model.SY[k] = cells.real(kDecentreYColumn, row);
+    copy_tag(model.TAG[k], grid.cell(kTagColumn, row));
+    model.LINK[k] = cells.integer(kLinkColumn, row);
+    for (int j = 0; j < model.NWAVE; ++j) model.NTAB[j][k] = cells.real(index_column(j), row);
   }
   for (int j = 0; j < model.NWAVE; ++j) {
-    model.WAVE[j] = cells.real(8 + j, 15);
-    model.WGT[j] = cells.real(8 + j, 16);
+    model.WAVE[j] = cells.real(index_column(j), kWavelengthRow);
+    model.WGT[j] = cells.real(index_column(j), kWeightRow);
   }
+
+  load_extension_columns(kPrescriptionFile, cells);
 
   cells.finish();
   number_variable_surfaces();

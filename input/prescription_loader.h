@@ -1,20 +1,18 @@
 // The lens prescription "IN_FM.txt": a sheet of 30 columns by 120 rows with
 // cells of 80 bytes, read on every command "1".
 //
-// Cell map (column, row):
-//   (0,0) JOB        (2,2) SCANMODE  (2,3) NSCAN  (2,4) SCANX  (2,5) SCANU
-//   (2,6) U0[0]      (2,7) V0[0]     (2,8) X0[0]  (2,9) Y0[0]
-//   (1,12) NUMB (at most 100)   (1,13) NWAVE (at most 20)
-//   (3,13) DI1       (4,13) DI2
-//   (8+j,15) WAVE[j] (8+j,16) WGT[j]
-//   row 17+k, surface k: (1) KIND (2) CURV (3) D (4) SX (5) SY (6) TAG
-//                        (7) LINK (8+j) NTAB[j][k]
+// The cells it reads are named in prescription_cells.h: JOB, SCANMODE, NSCAN,
+// SCANX, SCANU, the start ray U0[0] V0[0] X0[0] Y0[0], NUMB (at most 100),
+// NWAVE (at most 20), DI1, DI2, WAVE[j] and WGT[j], and per surface row KIND,
+// CURV, D, SX, SY, TAG, LINK and NTAB[j][k].
 #pragma once
+
+#include "input/prescription_cells.h"
 
 namespace input {
 
 constexpr const char* kPrescriptionFile = "IN_FM.txt";
-constexpr int kPrescriptionColumns = 30;
+constexpr int kPrescriptionColumns = kGridColumns;
 constexpr int kPrescriptionRows = 120;
 constexpr int kPrescriptionCellWidth = 80;
 

@@ -4,17 +4,37 @@
 // the lens surface play no part; it stands at its vertex plane z = ZV[i].
 #include <cmath>
 
-#include "optics/ray_trace.h"
+#include "optics/surface_lanes.h"
 
 namespace optics {
 
+template <int L>
+void trace_ideal_lens_lanes(const Lanes<L>& lanes, int i) {
+  double f[L];
+  double x[L];
+  double y[L];
+  double u[L];
+  double v[L];
+  for (int l = 0; l < L; ++l) f[l] = lanes.s[l]->D[i];
+  for (int l = 0; l < L; ++l) x[l] = -(std::sin(lanes.r[l]->U[i]) * f[l]);
+  for (int l = 0; l < L; ++l) y[l] = -(std::sin(lanes.r[l]->V[i]) * f[l]);
+  for (int l = 0; l < L; ++l) u[l] = std::asin(lanes.r[l]->X[i] / f[l]);
+  for (int l = 0; l < L; ++l) v[l] = std::asin(lanes.r[l]->Y[i] / f[l]);
+  for (int l = 0; l < L; ++l) {
+    RayRecord& ray = *lanes.r[l];
+    ray.X[i + 1] = x[l];
+    ray.Y[i + 1] = y[l];
+    ray.U[i + 1] = u[l];
+    ray.V[i + 1] = v[l];
+    ray.Z[i + 1] = lanes.s[l]->ZV[i];
+  }
+}
+
+#define OPTICS_IDEAL_LENS_INSTANCE(L) template void trace_ideal_lens_lanes<L>(const Lanes<L>& lanes, int i);
+OPTICS_FOR_EACH_LANE_COUNT(OPTICS_IDEAL_LENS_INSTANCE)
+
 void trace_ideal_lens(const SurfaceView& surfaces, RayRecord& ray, int i) {
-  const double f = surfaces.D[i];
-  ray.X[i + 1] = -(std::sin(ray.U[i]) * f);
-  ray.Y[i + 1] = -(std::sin(ray.V[i]) * f);
-  ray.U[i + 1] = std::asin(ray.X[i] / f);
-  ray.V[i + 1] = std::asin(ray.Y[i] / f);
-  ray.Z[i + 1] = surfaces.ZV[i];
+  trace_ideal_lens_lanes<1>(one_lane(surfaces, ray), i);
 }
 
 }  // namespace optics

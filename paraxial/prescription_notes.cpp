@@ -12,8 +12,8 @@ PrescriptionNotes read_prescription_notes() {
                         input::kPrescriptionCellWidth, grid);
   PrescriptionNotes notes;
   for (int k = 0; k < optics::model.NUMB; ++k) {
-    notes.labels.emplace_back(grid.cell(6, 17 + k));
-    notes.glasses.emplace_back(grid.cell(kGlassColumn, 17 + k));
+    notes.labels.emplace_back(grid.cell(input::kTagColumn, input::surface_row(k)));
+    notes.glasses.emplace_back(grid.cell(kGlassColumn, input::surface_row(k)));
   }
   notes.object_at_infinity = !notes.labels.empty() && notes.labels[0] == kInfinityStartLabel;
   return notes;

@@ -7,11 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "input/prescription_cells.h"
+
 namespace paraxial {
 
-// Column 28: past the last index column (8 + 19) and never read by the
-// loader, for any NWAVE.
-constexpr int kGlassColumn = 28;
+// Past the last index column and never read by the loader, for any NWAVE.
+constexpr int kGlassColumn = input::kGlassColumn;
 // The label of surface 0 when the object is at infinity.
 constexpr const char* kInfinityStartLabel = "start plane, object at infinity";
 

@@ -3,13 +3,14 @@
 #include <cmath>
 
 #include "optics/optical_model.h"
-#include "optics/lane_trace.h"
 #include "optics/ray_trace.h"
 #include "numerics/linear_solver.h"
+#include "optics/lane_trace.h"
 #include "platform/diagnostics.h"
 #include "platform/worker_pool.h"
 #include "reports/fan_fit.h"
 #include "reports/path_lengths.h"
+#include "reports/ray_batch.h"
 #include "reports/report_columns.h"
 #include "reports/report_file.h"
 #include "reports/report_headings.h"
@@ -33,18 +34,9 @@ struct ChiefRay {
   double image_y;  // Yc
 };
 
-double sum_of_paths(const double* OPL, int last_segment) {
-  double sum = 0;
-  for (int k = 0; k <= last_segment; ++k) sum += OPL[k];
-  return sum;
-}
-
 ChiefRay trace_chief_ray() {
   optics::RayRecord& ray = model.ray;
-  ray.X[0] = model.X0[0];
-  ray.Y[0] = model.Y0[0];
-  ray.U[0] = model.U0[0];
-  ray.V[0] = model.V0[0];
+  start_ray(ray, central_ray_of(model));
   optics::trace_ray();
   compute_path_lengths();
   const int image = model.NUMB - 1;
@@ -73,25 +65,9 @@ void start_fan_ray(optics::RayRecord& ray, Fan fan, int j, int nscan) {
   }
 }
 
-// The path of the fan ray just traced up to surface NUMB-2, then a plain
-// geometric leg to the chief image point in x and y at this ray's own z,
-// where the image surface is one the optical path reaches.
+// The path of the fan ray just traced up to the chief image point.
 double fan_ray_path(const ChiefRay& chief, const optics::RayRecord& ray, const double* OPL) {
-  const int image = model.NUMB - 1;
-  const int before = model.NUMB - 2;
-  double path = sum_of_paths(OPL, model.NUMB - 3);
-  if (optics::has_optical_path(optics::surface_kind(model.KIND[image]))) {
-    const double dx = chief.image_x - ray.X[before];
-    const double dy = chief.image_y - ray.Y[before];
-    const double dz = ray.Z[image] - ray.Z[before];
-    const double leg = std::sqrt(dx * dx + dy * dy + dz * dz);
-    if (ray.Z[image] > ray.Z[before]) {
-      path = path + leg;
-    } else {
-      path = path - leg;
-    }
-  }
-  return path;
+  return path_to_chief_point(optics::model_surfaces(), ray, OPL, chief.image_x, chief.image_y, IdealLensPath::Zero);
 }
 
 // What one fan ray gives the report: its row and its AB.
@@ -132,35 +108,36 @@ struct FanContext {
   FanRow* rows;
 };
 
-struct FanLaneScratch {
-  optics::RayRecord rays[optics::kMaxLanes];
-  double OPL[optics::kSurfaceCapacity];
+// Segment paths of the fan rays, one array per worker.
+double fan_paths[platform::kMaxWorkers][optics::kSurfaceCapacity];
+
+struct FanGroup {
+  const FanContext* fan;
+  double* OPL;
 };
 
-FanLaneScratch fan_scratch[platform::kMaxWorkers];
+void start_lane_fan_ray(long long index, optics::RayRecord& ray, void* raw_group) {
+  const FanContext& context = *static_cast<const FanGroup*>(raw_group)->fan;
+  start_ray(ray, central_ray_of(model));
+  ray.Z[0] = model.ray.Z[0];
+  start_fan_ray(ray, context.fan, static_cast<int>(index) - context.nscan, context.nscan);
+}
+
+void finish_lane_fan_ray(long long index, const optics::RayRecord& ray, void* raw_group) {
+  const FanGroup& group = *static_cast<const FanGroup*>(raw_group);
+  const FanContext& context = *group.fan;
+  compute_path_lengths_of(ray, group.OPL);
+  context.rows[index] = fan_row(context.fan, *context.chief, context.wavelength, ray, group.OPL);
+}
 
 void trace_fan_group(int group, int worker, void* raw_context) {
   const FanContext& context = *static_cast<const FanContext*>(raw_context);
-  FanLaneScratch& scratch = fan_scratch[worker];
   const optics::SurfaceView view = optics::model_surfaces();
-  const int first_j = -context.nscan + group * optics::kLanesPerGroup;
-  optics::LaneSet lanes;
-  for (int j = first_j; j <= context.nscan && lanes.count < optics::kLanesPerGroup; ++j) {
-    optics::RayRecord& ray = scratch.rays[lanes.count];
-    ray.X[0] = model.X0[0];
-    ray.Y[0] = model.Y0[0];
-    ray.U[0] = model.U0[0];
-    ray.V[0] = model.V0[0];
-    ray.Z[0] = model.ray.Z[0];
-    start_fan_ray(ray, context.fan, j, context.nscan);
-    lanes.add(view, ray);
-  }
-  optics::trace_lanes(lanes, 0);
-  for (int l = 0; l < lanes.count; ++l) {
-    compute_path_lengths_of(scratch.rays[l], scratch.OPL);
-    context.rows[context.nscan + first_j + l] = fan_row(context.fan, *context.chief, context.wavelength,
-                                                        scratch.rays[l], scratch.OPL);
-  }
+  const long long first = static_cast<long long>(group) * optics::kLanesPerGroup;
+  const long long rays = 2LL * context.nscan + 1;
+  FanGroup fan_group{&context, fan_paths[worker]};
+  const long long count = rays - first < optics::kLanesPerGroup ? rays - first : optics::kLanesPerGroup;
+  trace_run(RayRun{&view, first, count, start_lane_fan_ray, finish_lane_fan_ray, &fan_group}, worker);
 }
 
 void trace_fan_in_lanes(Fan fan, const ChiefRay& chief, double wavelength, int nscan, FanRow* rows) {
@@ -168,8 +145,7 @@ void trace_fan_in_lanes(Fan fan, const ChiefRay& chief, double wavelength, int n
   FanContext context{fan, &chief, wavelength, nscan, rows};
   const int groups = (2 * nscan + 1 + optics::kLanesPerGroup - 1) / optics::kLanesPerGroup;
   const long long surfaces_per_group = static_cast<long long>(optics::kLanesPerGroup) * (model.NUMB - 1);
-  platform::run_items_in_parallel(groups, platform::workers_worth_waking(groups, surfaces_per_group), trace_fan_group,
-                                  &context);
+  run_blocks(groups, surfaces_per_group, trace_fan_group, &context);
   start_fan_ray(model.ray, fan, nscan, nscan);
   optics::trace_ray();
   compute_path_lengths();
@@ -178,7 +154,7 @@ void trace_fan_in_lanes(Fan fan, const ChiefRay& chief, double wavelength, int n
 void write_fan(Report& report, Fan fan, const ChiefRay& chief, double wavelength, int nscan) {
   report.text(fan == Fan::X ? kXFanHeader : kYFanHeader).line_end();
   FanRow rows[2 * kMaxFanHalfCount + 1];
-  if (!optics::lane_tracing && platform::available_workers() == 1) {
+  if (tracing_in_order()) {
     trace_fan_in_order(fan, chief, wavelength, nscan, rows);
   } else {
     trace_fan_in_lanes(fan, chief, wavelength, nscan, rows);

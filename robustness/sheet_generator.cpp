@@ -7,6 +7,8 @@
 #include <random>
 #include <vector>
 
+#include "input/prescription_cells.h"
+
 namespace robustness {
 
 namespace {
@@ -295,7 +297,7 @@ struct Plan {
 void write_prescription(Random& r, Cells& sheet, Plan& plan) {
   std::string job_text;
   plan.job = pick_job(r, job_text);
-  sheet.set(0, 0, job_text);
+  sheet.set(input::kJobCell.column, input::kJobCell.row, job_text);
   if (r.percent(30)) sheet.set(1, 0, junk_text(r));  // titles and notes that no loader reads
   if (r.percent(20)) sheet.set(0, 1, shift_jis_text(r, 6));
 
@@ -306,9 +308,9 @@ void write_prescription(Random& r, Cells& sheet, Plan& plan) {
 
   // Scan settings and the central ray.
   const long long scanmode = r.percent(45) ? 1 : r.percent(75) ? 2 : r.pick<long long>({0, 3, -1, 12});
-  sheet.set(2, 2, integer_text(r, scanmode));
+  sheet.set(input::kScanModeCell.column, input::kScanModeCell.row, integer_text(r, scanmode));
   // A lens that images gets fans that a polynomial of degree 6 can fit.
-  sheet.set(2, 3,
+  sheet.set(input::kScanHalfCountCell.column, input::kScanHalfCountCell.row,
             integer_text(r,
                          plan.sane && plan.job == 4 && r.percent(70) ? r.between(3, 8) : pick_scan_count(r, plan.job)));
   if (plan.sane) {
@@ -326,10 +328,12 @@ void write_prescription(Random& r, Cells& sheet, Plan& plan) {
       sheet.set(1, row, r.pick<std::string>({"SCAN", "\x83\x58\x83\x4C\x83\x83\x83\x93", "NSCAN", "X0"}));
   }
 
-  sheet.set(1, 12, integer_text(r, surfaces));
-  sheet.set(1, 13, integer_text(r, waves));
-  sheet.set(3, 13, integer_text(r, pick_spacing_index(r, surfaces)));
-  sheet.set(4, 13, integer_text(r, pick_spacing_index(r, surfaces)));
+  sheet.set(input::kSurfaceCountCell.column, input::kSurfaceCountCell.row, integer_text(r, surfaces));
+  sheet.set(input::kWavelengthCountCell.column, input::kWavelengthCountCell.row, integer_text(r, waves));
+  sheet.set(input::kSearchedSpacing1Cell.column, input::kSearchedSpacing1Cell.row,
+            integer_text(r, pick_spacing_index(r, surfaces)));
+  sheet.set(input::kSearchedSpacing2Cell.column, input::kSearchedSpacing2Cell.row,
+            integer_text(r, pick_spacing_index(r, surfaces)));
   if (r.percent(30)) sheet.set(0, 12, "NUMB");
 
   // Rows 17.. for the surfaces the sheet means, sometimes a few more that no
@@ -341,11 +345,12 @@ void write_prescription(Random& r, Cells& sheet, Plan& plan) {
                                                                     : wave_columns + (r.percent(20) ? 1 : 0);
 
   for (long long w = 0; w < filled_columns; ++w) {
-    const int column = static_cast<int>(8 + w);
-    if (column > 29) break;
-    sheet.set(column, 15, plan.sane && r.percent(92) ? real_text(r, r.uniform(400, 800)) : wild_real_text(r));
+    const int column = input::index_column(static_cast<int>(w));
+    if (column >= input::kGridColumns) break;
+    sheet.set(column, input::kWavelengthRow,
+              plan.sane && r.percent(92) ? real_text(r, r.uniform(400, 800)) : wild_real_text(r));
     const double weight = r.percent(85) ? 1.0 : r.uniform(0, 2);
-    sheet.set(column, 16, plan.sane && r.percent(92) ? real_text(r, weight) : wild_real_text(r));
+    sheet.set(column, input::kWeightRow, plan.sane && r.percent(92) ? real_text(r, weight) : wild_real_text(r));
   }
 
   // Variables: a few "V" labels, the rest pick-ups and other labels.
@@ -375,15 +380,15 @@ void write_prescription(Random& r, Cells& sheet, Plan& plan) {
   bool mirrored = false;  // indices after a mirror are negative
   double glass = 1.0;
   for (long long k = 0; k < rows; ++k) {
-    const int row = static_cast<int>(17 + k);
+    const int row = input::surface_row(static_cast<int>(k));
     if (row > 119) break;
     const bool last = k == capped - 1;
     const long long kind = kinds[static_cast<std::size_t>(k)];
     const bool ideal_next = kinds[static_cast<std::size_t>(k) + 1] == 1;
     if (!plan.sane && r.percent(5)) {
-      sheet.set(1, row, junk_text(r));
+      sheet.set(input::kKindColumn, row, junk_text(r));
     } else {
-      sheet.set(1, row, integer_text(r, kind));
+      sheet.set(input::kKindColumn, row, integer_text(r, kind));
     }
 
     double curvature = 0;
@@ -408,10 +413,11 @@ void write_prescription(Random& r, Cells& sheet, Plan& plan) {
       sx = wild_real(r);
       sy = wild_real(r);
     }
-    sheet.set(2, row, plan.sane || r.percent(85) ? real_text(r, curvature) : special_real_text(r));
-    sheet.set(3, row, plan.sane || r.percent(85) ? real_text(r, spacing) : special_real_text(r));
-    if (sx != 0 || r.percent(30)) sheet.set(4, row, real_text(r, sx));
-    if (sy != 0 || r.percent(30)) sheet.set(5, row, real_text(r, sy));
+    sheet.set(input::kCurvatureColumn, row,
+              plan.sane || r.percent(85) ? real_text(r, curvature) : special_real_text(r));
+    sheet.set(input::kSpacingColumn, row, plan.sane || r.percent(85) ? real_text(r, spacing) : special_real_text(r));
+    if (sx != 0 || r.percent(30)) sheet.set(input::kDecentreXColumn, row, real_text(r, sx));
+    if (sy != 0 || r.percent(30)) sheet.set(input::kDecentreYColumn, row, real_text(r, sy));
 
     // The label: variable, pick-up, negated pick-up or anything else.
     std::string tag;
@@ -430,12 +436,12 @@ void write_prescription(Random& r, Cells& sheet, Plan& plan) {
       }
     }
     if (!tag.empty() && tag[0] == 'V' && !variable[static_cast<std::size_t>(k)]) tag[0] = 'W';
-    sheet.set(6, row, tag);
+    sheet.set(input::kTagColumn, row, tag);
 
     // Links: mostly a variable, sometimes anywhere.
     long long link = capped > 0 ? r.between(0, capped - 1) : 0;
     if (r.percent(15)) link = r.pick<long long>({-1, capped, capped + 1, 100, 101, 1000, INT_MIN, INT_MAX});
-    if (!tag.empty() || r.percent(30)) sheet.set(7, row, integer_text(r, link));
+    if (!tag.empty() || r.percent(30)) sheet.set(input::kLinkColumn, row, integer_text(r, link));
 
     // Indices per wavelength: glass and air, negative after a mirror, now
     // and then zero or absurd.
@@ -450,8 +456,8 @@ void write_prescription(Random& r, Cells& sheet, Plan& plan) {
       }
     }
     for (long long w = 0; w < filled_columns; ++w) {
-      const int column = static_cast<int>(8 + w);
-      if (column > 29) break;
+      const int column = input::index_column(static_cast<int>(w));
+      if (column >= input::kGridColumns) break;
       if (plan.sane && r.percent(97)) {
         const double index = glass == 1.0 ? 1.0 : glass + 0.004 * static_cast<double>(w);
         sheet.set(column, row, real_text(r, mirrored ? -index : index));
@@ -460,6 +466,30 @@ void write_prescription(Random& r, Cells& sheet, Plan& plan) {
       } else {
         sheet.set(column, row, wild_real_text(r));
       }
+    }
+  }
+
+  // Now and then conic constants and polynomial terms in extension columns
+  // (a header in the header row, past the grid's columns), on sphere rows
+  // only, with values a designer would type: no line on standard error.
+  if (r.percent(plan.sane ? 25 : 12)) {
+    const std::vector<std::pair<std::string, double>> terms = {{"K", 1.0},   {"A2", 1e-3},  {"A3", 1e-5},  {"A4", 1e-6},
+                                                               {"A6", 1e-9}, {"A8", 1e-12}, {"a10", 1e-15}};
+    int column = input::kFirstExtensionColumn + 1 + static_cast<int>(r.below(r.percent(20) ? 280 : 3));
+    std::vector<bool> used(terms.size(), false);
+    const long long count = r.between(1, 4);
+    for (long long t = 0; t < count; ++t) {
+      const std::size_t term = static_cast<std::size_t>(r.below(static_cast<long long>(terms.size())));
+      if (used[term]) continue;
+      used[term] = true;
+      sheet.set(column, input::kHeaderRow, terms[term].first);
+      for (long long k = 0; k < capped && k < rows; ++k) {
+        if (kinds[static_cast<std::size_t>(k)] != 0 || r.percent(40)) continue;
+        const double scale = terms[term].second;
+        const double value = term == 0 ? r.uniform(-3, 1) : r.uniform(-scale, scale);
+        sheet.set(column, input::surface_row(static_cast<int>(k)), r.percent(10) ? "0" : real_text(r, value));
+      }
+      column += 1 + static_cast<int>(r.below(2));
     }
   }
 }

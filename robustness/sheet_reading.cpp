@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "input/prescription_cells.h"
+
 namespace robustness {
 
 SheetGrid::SheetGrid(int columns, int rows, int width)
@@ -69,38 +71,39 @@ Prescription read_prescription(const std::string& bytes, bool readable) {
   if (readable) grid.read(bytes);
   Prescription p;
   p.readable = readable;
-  p.JOB = grid.integer(0, 0);
-  p.SCANMODE = grid.integer(2, 2);
-  p.NSCAN = grid.integer(2, 3);
-  p.SCANX = grid.real(2, 4);
-  p.SCANU = grid.real(2, 5);
-  p.U0 = grid.real(2, 6);
-  p.V0 = grid.real(2, 7);
-  p.X0 = grid.real(2, 8);
-  p.Y0 = grid.real(2, 9);
-  p.NUMB_read = grid.integer(1, 12);
+  p.JOB = grid.integer(input::kJobCell.column, input::kJobCell.row);
+  p.SCANMODE = grid.integer(input::kScanModeCell.column, input::kScanModeCell.row);
+  p.NSCAN = grid.integer(input::kScanHalfCountCell.column, input::kScanHalfCountCell.row);
+  p.SCANX = grid.real(input::kPositionHalfWidthCell.column, input::kPositionHalfWidthCell.row);
+  p.SCANU = grid.real(input::kAngleHalfWidthCell.column, input::kAngleHalfWidthCell.row);
+  p.U0 = grid.real(input::kStartU0Cell.column, input::kStartU0Cell.row);
+  p.V0 = grid.real(input::kStartV0Cell.column, input::kStartV0Cell.row);
+  p.X0 = grid.real(input::kStartX0Cell.column, input::kStartX0Cell.row);
+  p.Y0 = grid.real(input::kStartY0Cell.column, input::kStartY0Cell.row);
+  p.NUMB_read = grid.integer(input::kSurfaceCountCell.column, input::kSurfaceCountCell.row);
   p.NUMB = p.NUMB_read > kNumbLimit ? kNumbLimit : p.NUMB_read;
-  p.NWAVE_read = grid.integer(1, 13);
+  p.NWAVE_read = grid.integer(input::kWavelengthCountCell.column, input::kWavelengthCountCell.row);
   p.NWAVE = p.NWAVE_read > kNwaveLimit ? kNwaveLimit : p.NWAVE_read;
-  p.DI1 = grid.integer(3, 13);
-  p.DI2 = grid.integer(4, 13);
+  p.DI1 = grid.integer(input::kSearchedSpacing1Cell.column, input::kSearchedSpacing1Cell.row);
+  p.DI2 = grid.integer(input::kSearchedSpacing2Cell.column, input::kSearchedSpacing2Cell.row);
   const int waves = p.NWAVE > 0 ? p.NWAVE : 0;
   p.NTAB.assign(static_cast<std::size_t>(waves), {});
   for (int k = 0; k < p.NUMB; ++k) {
-    const int row = 17 + k;
-    p.KIND.push_back(grid.integer(1, row));
-    p.CURV.push_back(grid.real(2, row));
-    p.D.push_back(grid.real(3, row));
-    std::string tag = grid.text(6, row);
+    const int row = input::surface_row(k);
+    p.KIND.push_back(grid.integer(input::kKindColumn, row));
+    p.CURV.push_back(grid.real(input::kCurvatureColumn, row));
+    p.D.push_back(grid.real(input::kSpacingColumn, row));
+    std::string tag = grid.text(input::kTagColumn, row);
     if (tag.size() > 100) tag.resize(100);
     p.TAG.push_back(tag);
-    p.LINK.push_back(grid.integer(7, row));
-    for (int j = 0; j < waves; ++j) p.NTAB[static_cast<std::size_t>(j)].push_back(grid.real(8 + j, row));
+    p.LINK.push_back(grid.integer(input::kLinkColumn, row));
+    for (int j = 0; j < waves; ++j)
+      p.NTAB[static_cast<std::size_t>(j)].push_back(grid.real(input::index_column(j), row));
     if (!tag.empty() && tag[0] == 'V') ++p.NVAR;
   }
   for (int j = 0; j < waves; ++j) {
-    p.WAVE.push_back(grid.real(8 + j, 15));
-    p.WGT.push_back(grid.real(8 + j, 16));
+    p.WAVE.push_back(grid.real(input::index_column(j), input::kWavelengthRow));
+    p.WGT.push_back(grid.real(input::index_column(j), input::kWeightRow));
   }
   return p;
 }

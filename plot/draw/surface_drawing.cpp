@@ -14,22 +14,21 @@ using optics::SurfaceKind;
 
 SurfaceKind kind_of(const SurfaceSketch& s) { return optics::surface_kind(s.kind); }
 
+const optics::SurfaceKindTraits& traits(const SurfaceSketch& s) { return optics::traits_of(kind_of(s)); }
+
 // Points along each arc, enough for a smooth curve at any scale of the picture.
 constexpr int kArcSamples = 48;
 
-// Sag of a sphere of curvature c at lateral offset d from its vertex; NaN
-// past the sphere's rim.
-double sag(double c, double d) {
-  const double arg = 1.0 - c * c * d * d;
-  if (arg < 0.0) return std::nan("");
-  return c * d * d / (1.0 + std::sqrt(arg));
-}
+// A flat without terms is drawn as a line.
+bool is_flat(const SurfaceSketch& s) { return s.curvature == 0.0 && !optics::has_aspheric_terms(s.terms); }
 
+// The surface's true sag (optics/asphere_shape.h) in the x-z plane, over
+// the heights -h..h; points past the rim are left out.
 std::vector<Point> arc(const SurfaceSketch& s, double h, double direction) {
   std::vector<Point> points;
   for (int i = 0; i <= kArcSamples; ++i) {
     const double x = -h + 2.0 * h * i / kArcSamples;
-    const double d = sag(s.curvature, x - s.sx);
+    const double d = optics::asphere_sag(s.curvature, s.terms, std::fabs(x - s.sx));
     if (std::isfinite(d)) points.push_back({s.vertex_z + direction * d, x});
   }
   return points;
@@ -89,7 +88,7 @@ SurfaceMark draw_ideal_lens(SvgWriter& svg, const SurfaceSketch& s, const std::v
 }  // namespace
 
 bool reflects_at(const SurfaceSketch& s, std::size_t w) {
-  return kind_of(s) == SurfaceKind::Sphere && w < s.index_after.size() && s.index_after[w] < 0.0;
+  return traits(s).can_reflect && w < s.index_after.size() && s.index_after[w] < 0.0;
 }
 
 bool reflects(const SurfaceSketch& s) {
@@ -100,59 +99,42 @@ bool reflects(const SurfaceSketch& s) {
 }
 
 std::vector<Point> surface_outline(const SurfaceSketch& s, double h) {
-  switch (kind_of(s)) {
-    case SurfaceKind::TiltedPlane: return {{s.vertex_z - s.sx * h, -h}, {s.vertex_z + s.sx * h, h}};
-    case SurfaceKind::IdealLens: return {{s.vertex_z, -h}, {s.vertex_z, h}};
-    case SurfaceKind::Sphere:
-      if (s.curvature == 0.0) return {{s.vertex_z, -h}, {s.vertex_z, h}};
+  switch (traits(s).outline) {
+    case optics::Outline::TiltedLine: return {{s.vertex_z - s.sx * h, -h}, {s.vertex_z + s.sx * h, h}};
+    case optics::Outline::DoubleArrow: return {{s.vertex_z, -h}, {s.vertex_z, h}};
+    case optics::Outline::Sag:
+      if (is_flat(s)) return {{s.vertex_z, -h}, {s.vertex_z, h}};
       return arc(s, h, 1.0);
   }
   return {};
 }
 
 std::vector<Point> mirrored_outline(const SurfaceSketch& s, double h) {
-  if (!reflects(s) || s.curvature == 0.0) return {};
+  if (!reflects(s) || is_flat(s)) return {};
   return arc(s, h, -1.0);
 }
 
 double height_limit(const SurfaceSketch& s) {
-  switch (kind_of(s)) {
-    case SurfaceKind::Sphere:
-      if (s.curvature == 0.0) return INFINITY;
-      return std::max(0.0, 1.0 / std::fabs(s.curvature) - std::fabs(s.sx));
-    case SurfaceKind::IdealLens: return INFINITY;
-    case SurfaceKind::TiltedPlane: return INFINITY;
-  }
-  return INFINITY;
+  if (traits(s).outline != optics::Outline::Sag) return INFINITY;
+  // A conic with K <= -1 and a plane have no rim.
+  const double rim = optics::asphere_rim_radius(s.curvature, s.terms.K);
+  if (!std::isfinite(rim)) return INFINITY;
+  return std::max(0.0, rim - std::fabs(s.sx));
 }
 
-double least_height_fraction(const SurfaceSketch& s) {
-  switch (kind_of(s)) {
-    case SurfaceKind::Sphere: return 0.15;
-    case SurfaceKind::IdealLens: return 0.5;
-    case SurfaceKind::TiltedPlane: return 0.15;
-  }
-  return 0.15;
-}
+double least_height_fraction(const SurfaceSketch& s) { return traits(s).least_height_fraction; }
 
-bool can_face_glass(const SurfaceSketch& s) {
-  switch (kind_of(s)) {
-    case SurfaceKind::Sphere: return true;
-    case SurfaceKind::IdealLens: return false;
-    case SurfaceKind::TiltedPlane: return true;
-  }
-  return true;
-}
+bool can_face_glass(const SurfaceSketch& s) { return traits(s).can_face_glass; }
 
 SurfaceMark draw_surface(SvgWriter& svg, const SurfaceSketch& s, const std::vector<Point>& outline,
                          const std::vector<Point>& mirrored, const Attributes& attributes, SurfaceLabel& label) {
   label = SurfaceLabel{};
-  switch (kind_of(s)) {
-    case SurfaceKind::IdealLens: return draw_ideal_lens(svg, s, outline, attributes, label);
-    case SurfaceKind::Sphere:
+  switch (traits(s).outline) {
+    case optics::Outline::DoubleArrow: return draw_ideal_lens(svg, s, outline, attributes, label);
+    case optics::Outline::Sag:
       if (reflects(s)) return draw_mirror(svg, outline, mirrored, attributes);
       return draw_refracting(svg, outline, attributes);
-    case SurfaceKind::TiltedPlane: return draw_refracting(svg, outline, attributes);
+    case optics::Outline::TiltedLine: return draw_refracting(svg, outline, attributes);
   }
   return SurfaceMark::Plain;
 }

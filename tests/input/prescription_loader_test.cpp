@@ -44,7 +44,8 @@ Sheet sheet_with_every_field() {
   sheet.set(7, 15, "9999").set(8, 15, "587.5625").set(9, 15, "486.125").set(10, 15, "9999");
   sheet.set(7, 16, "9999").set(8, 16, "1").set(9, 16, "0.5").set(10, 16, "9999");
   // Columns 1 to 9 of surface rows 17 to 19: KIND, CURV, D, SX, SY, TAG,
-  // LINK and the indices at wavelengths 0 and 1.
+  // LINK and the indices at wavelengths 0 and 1. Written by position, not by
+  // input/prescription_cells.h, so that this checks the map itself.
   const std::string rows[3][9] = {
       {"0", "0.015625", "10", "0.25", "-0.25", "V", "0", "1.5", "1.51"},
       {"2", "-0.03125", "5.5", "0.125", "0.375", "P", "0", "1.25", "1.26"},
@@ -119,8 +120,8 @@ TEST_F(PrescriptionLoader, ReadsEveryMappedCellAndNothingElse) {
   EXPECT_EQ(model.VARIDX[2], kOldInt);
   const std::vector<std::string> written = {"JOB", "NUMB", "NWAVE", "SCANMODE", "NSCAN", "SCANX", "SCANU",
                                             "DI1", "DI2",  "NVAR",  "KIND",     "CURV",  "D",     "SX",
-                                            "SY",  "TAG",  "LINK",  "VARIDX",   "NTAB",  "WAVE",  "WGT",
-                                            "X0",  "Y0",   "U0",    "V0"};
+                                            "SY",  "TAG",  "LINK",  "VARIDX",   "ASPH",  "NTAB",  "WAVE",
+                                            "WGT", "X0",   "Y0",    "U0",       "V0"};
   EXPECT_EQ(changed_fields(before, model), written);
 }
 
@@ -178,8 +179,9 @@ TEST_F(PrescriptionLoader, LimitsSurfaceAndWavelengthCountsFromAboveOnly) {
 
 Sheet labelled_surfaces(const std::vector<std::string>& labels, int numb) {
   Sheet sheet;
-  sheet.set(1, 12, std::to_string(numb)).set(1, 13, "1");
-  for (std::size_t k = 0; k < labels.size(); ++k) sheet.set(6, 17 + static_cast<int>(k), labels[k]);
+  sheet.set(input::kSurfaceCountCell, std::to_string(numb)).set(input::kWavelengthCountCell, "1");
+  for (std::size_t k = 0; k < labels.size(); ++k)
+    sheet.set(input::kTagColumn, input::surface_row(static_cast<int>(k)), labels[k]);
   return sheet;
 }
 
@@ -298,13 +300,17 @@ TEST_F(PrescriptionLoader, CopiesLabelsWholeAndTerminated) {
 
 TEST_F(PrescriptionLoader, FewerSurfacesLeaveLaterEntriesAsTheyWere) {
   Sheet first;
-  first.set(0, 0, "1").set(1, 12, "4").set(1, 13, "3");
-  for (int j = 0; j < 3; ++j) first.set(8 + j, 15, std::to_string(500 + j)).set(8 + j, 16, "1");
+  using namespace input;
+  first.set(kJobCell, "1").set(kSurfaceCountCell, "4").set(kWavelengthCountCell, "3");
+  for (int j = 0; j < 3; ++j) {
+    first.set(index_column(j), kWavelengthRow, std::to_string(500 + j)).set(index_column(j), kWeightRow, "1");
+  }
   for (int k = 0; k < 4; ++k) {
-    const int row = 17 + k;
-    first.set(1, row, "3").set(2, row, "0.5").set(3, row, "2").set(4, row, "0.25").set(5, row, "0.125");
-    first.set(6, row, "V").set(7, row, "9");
-    for (int j = 0; j < 3; ++j) first.set(8 + j, row, "1.5");
+    const int row = surface_row(k);
+    first.set(kKindColumn, row, "3").set(kCurvatureColumn, row, "0.5").set(kSpacingColumn, row, "2");
+    first.set(kDecentreXColumn, row, "0.25").set(kDecentreYColumn, row, "0.125");
+    first.set(kTagColumn, row, "V").set(kLinkColumn, row, "9");
+    for (int j = 0; j < 3; ++j) first.set(index_column(j), row, "1.5");
   }
   save_prescription(first);
   input::load_prescription();

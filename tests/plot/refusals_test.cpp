@@ -109,8 +109,8 @@ TEST(Refusals, SecondPictureThatCannotBeWrittenLeavesTheFirstAsItWas) {
   EXPECT_EQ(run.out, "");
   EXPECT_EQ(run.err.rfind("lens-plot: " + dir.path() + ": cannot write \"spots.svg\": ", 0), 0u) << run.err;
   EXPECT_EQ(test_support::read_file(dir.file("layout.svg")), "old layout");
-  EXPECT_FALSE(test_support::file_exists(dir.file("layout.svg.lens-tmp")));
-  EXPECT_FALSE(test_support::file_exists(dir.file("spots.svg.lens-tmp")));
+  EXPECT_FALSE(test_support::temporary_exists(dir.file("layout.svg")));
+  EXPECT_FALSE(test_support::temporary_exists(dir.file("spots.svg")));
 }
 
 TEST(Refusals, TruncatedReports) {

@@ -2,6 +2,7 @@
 // on a fresh engine writes must equal the expected report byte for byte.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 
 #include "support/test_support.h"
@@ -28,6 +29,10 @@ class GoldenReport : public ::testing::TestWithParam<std::string> {};
 // every speed-up, and the reference path.
 TEST_P(GoldenReport, MatchesByteForByteOnEveryPath) {
   const fs::path source = fs::path(LENS_GOLDEN_DIR) / GetParam();
+  // An optimisation also leaves "OUT_FM.txt", the same on every path.
+  const int job = std::atoi(read_file((source / "IN_FM.txt").string()).c_str());
+  const bool optimises = job == 2 || job == 3 || job == 5 || job == 6;
+  std::string first_optimised;
   for (const char* option : {"", "--threads 1", "--plain"}) {
     SCOPED_TRACE(std::string("lens-run ") + option);
     ScratchDir dir;
@@ -39,6 +44,12 @@ TEST_P(GoldenReport, MatchesByteForByteOnEveryPath) {
     if (no_report) {
       EXPECT_FALSE(file_exists(dir.file("OUT_M.xls")));
       continue;
+    }
+    EXPECT_EQ(file_exists(dir.file("OUT_FM.txt")), optimises);
+    if (optimises) {
+      const std::string optimised = read_file(dir.file("OUT_FM.txt"));
+      if (first_optimised.empty()) first_optimised = optimised;
+      EXPECT_EQ(optimised, first_optimised) << "OUT_FM.txt differs between the paths";
     }
     const std::string expected = read_file((source / "expected_OUT_M.xls").string());
     const std::string actual = read_file(dir.file("OUT_M.xls"));

@@ -33,9 +33,11 @@ void write_system(const ScratchDir& dir, int job, int nscan, int scan_mode) {
   };
   for (int k = 0; k < 8; ++k) {
     const Surface& s = surfaces[k];
-    const int row = 17 + k;
-    prescription.set(1, row, std::to_string(s.kind)).set(2, row, s.curv).set(3, row, s.d);
-    prescription.set(4, row, s.sx).set(5, row, s.sy).set(8, row, s.n1).set(9, row, s.n2);
+    const int row = input::surface_row(k);
+    prescription.set(input::kKindColumn, row, std::to_string(s.kind)).set(input::kCurvatureColumn, row, s.curv);
+    prescription.set(input::kSpacingColumn, row, s.d).set(input::kDecentreXColumn, row, s.sx);
+    prescription.set(input::kDecentreYColumn, row, s.sy);
+    prescription.set(input::index_column(0), row, s.n1).set(input::index_column(1), row, s.n2);
   }
   prescription.save(dir.file("IN_FM.txt"));
 }

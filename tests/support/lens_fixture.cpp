@@ -67,21 +67,24 @@ void load_ray_set(const Settings& settings) {
 
 Sheet prescription_sheet(const Lens& lens) {
   Sheet sheet;
-  sheet.set(0, 0, std::to_string(lens.job));
-  sheet.set(2, 2, std::to_string(lens.scan_mode)).set(2, 3, std::to_string(lens.nscan));
-  sheet.set(2, 4, lens.scanx).set(2, 5, lens.scanu);
-  sheet.set(2, 6, lens.u0).set(2, 7, lens.v0).set(2, 8, lens.x0).set(2, 9, lens.y0);
-  sheet.set(1, 12, std::to_string(lens.surfaces.size())).set(1, 13, std::to_string(lens.waves.size()));
-  sheet.set(3, 13, std::to_string(lens.di1)).set(4, 13, std::to_string(lens.di2));
+  using namespace input;
+  sheet.set(kJobCell, std::to_string(lens.job));
+  sheet.set(kScanModeCell, std::to_string(lens.scan_mode)).set(kScanHalfCountCell, std::to_string(lens.nscan));
+  sheet.set(kPositionHalfWidthCell, lens.scanx).set(kAngleHalfWidthCell, lens.scanu);
+  sheet.set(kStartU0Cell, lens.u0).set(kStartV0Cell, lens.v0).set(kStartX0Cell, lens.x0).set(kStartY0Cell, lens.y0);
+  sheet.set(kSurfaceCountCell, std::to_string(lens.surfaces.size()));
+  sheet.set(kWavelengthCountCell, std::to_string(lens.waves.size()));
+  sheet.set(kSearchedSpacing1Cell, std::to_string(lens.di1)).set(kSearchedSpacing2Cell, std::to_string(lens.di2));
   for (int w = 0; w < count(lens.waves.size()); ++w)
-    sheet.set(8 + w, 15, lens.waves[w]).set(8 + w, 16, lens.weights[w]);
+    sheet.set(index_column(w), kWavelengthRow, lens.waves[w]).set(index_column(w), kWeightRow, lens.weights[w]);
   for (int k = 0; k < count(lens.surfaces.size()); ++k) {
     const LensSurface& s = lens.surfaces[k];
-    const int row = 17 + k;
-    sheet.set(0, row, std::to_string(k)).set(1, row, std::to_string(s.kind));
-    sheet.set(2, row, s.curv).set(3, row, s.d).set(4, row, s.sx).set(5, row, s.sy);
-    sheet.set(6, row, s.tag).set(7, row, std::to_string(s.link));
-    for (int w = 0; w < count(s.index.size()); ++w) sheet.set(8 + w, row, s.index[w]);
+    const int row = surface_row(k);
+    sheet.set(kNumberColumn, row, std::to_string(k)).set(kKindColumn, row, std::to_string(s.kind));
+    sheet.set(kCurvatureColumn, row, s.curv).set(kSpacingColumn, row, s.d);
+    sheet.set(kDecentreXColumn, row, s.sx).set(kDecentreYColumn, row, s.sy);
+    sheet.set(kTagColumn, row, s.tag).set(kLinkColumn, row, std::to_string(s.link));
+    for (int w = 0; w < count(s.index.size()); ++w) sheet.set(index_column(w), row, s.index[w]);
   }
   return sheet;
 }

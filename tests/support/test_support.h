@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "input/prescription_cells.h"
+
 namespace test_support {
 
 // A fresh empty folder under the system's temporary folder, removed on
@@ -31,6 +33,9 @@ class Sheet {
  public:
   Sheet& set(int column, int row, const std::string& text);
   Sheet& set(int column, int row, double value);
+  // A named cell of the prescription (input/prescription_cells.h).
+  Sheet& set(input::CellAddress cell, const std::string& text) { return set(cell.column, cell.row, text); }
+  Sheet& set(input::CellAddress cell, double value) { return set(cell.column, cell.row, value); }
   std::string text() const;
   void save(const std::string& path) const;
 
@@ -43,6 +48,9 @@ void write_file(const std::string& path, const std::string& bytes);
 bool file_exists(const std::string& path);
 void copy_file(const std::string& from, const std::string& to);
 void remove_path(const std::string& path);
+// True when a temporary of the file at `path` ("<name>.<pid>-<k>.lens-tmp"
+// beside it) or a set-aside copy of it (".lens-old") is there.
+bool temporary_exists(const std::string& path);
 
 // Splits a report into its lines (CR LF removed) and a line into cells.
 std::vector<std::string> report_lines(const std::string& report);
