@@ -4,7 +4,6 @@
 // through), and lens-run's exit status says whether it wrote a report.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <functional>
@@ -422,7 +421,7 @@ TEST(LensRunStatus, WrongCallsRunNothing) {
       {"--plain --threads 2", "lens-run: --plain and --threads N are one choice, given once"},
       {"--threads 2 --plain", "lens-run: --plain and --threads N are one choice, given once"},
       {"--plain --plain", "lens-run: --plain and --threads N are one choice, given once"},
-      {"--verbose", "lens-run: unknown option \"--verbose\"\nusage: lens-run"},
+      {"--verbose", "lens-run: unknown option \"--verbose\""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.options);
@@ -431,10 +430,9 @@ TEST(LensRunStatus, WrongCallsRunNothing) {
     const int status = run_program(LENS_RUN_PATH, std::string(c.options) + " \"" + dir.path() + "\"", dir.file("out"),
                                    dir.file("err"));
     EXPECT_EQ(status, 2);
-    // Windows ends the lines of standard error with CR LF.
-    std::string errors = read_file(dir.file("err"));
-    errors.erase(std::remove(errors.begin(), errors.end(), '\r'), errors.end());
-    EXPECT_EQ(errors.rfind(c.says, 0), 0u) << errors;
+    const std::string err = read_file(dir.file("err"));
+    EXPECT_EQ(err.rfind(c.says, 0), 0u) << err;
+    EXPECT_NE(err.find("\nusage: lens-run"), std::string::npos) << err;
     EXPECT_FALSE(file_exists(dir.file("OUT_M.xls")));
   }
 }
