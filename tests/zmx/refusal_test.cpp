@@ -10,7 +10,6 @@
 #include <unistd.h>
 #endif
 
-#include "platform/replacing_file.h"
 #include "zmx/lens_text.h"
 #include "zmx/tool_runs.h"
 
@@ -83,7 +82,7 @@ void expect_refused(const std::string& bytes, const std::string& arguments, cons
   EXPECT_EQ(run.err.rfind("lens-import: ", 0), 0u);
   EXPECT_EQ(run.out, "");
   EXPECT_EQ(test_support::read_file(target + "/IN_FM.txt"), "earlier prescription");
-  EXPECT_FALSE(test_support::file_exists(target + "/IN_FM.txt" + platform::kTemporarySuffix));
+  EXPECT_FALSE(test_support::temporary_exists(target + "/IN_FM.txt"));
 }
 
 TEST(Refusal, HostileFilesAreRefusedCleanly) {

@@ -11,7 +11,6 @@
 #include "optics/ray_trace.h"
 #include "paraxial/number_text.h"
 #include "paraxial/prescription_notes.h"
-#include "platform/replacing_file.h"
 #include "zmx/conversion.h"
 #include "zmx/json_value.h"
 #include "zmx/tool_runs.h"
@@ -150,7 +149,7 @@ TEST(SampleImport, EverySampleImportsOrIsRefusedWithTheRightLine) {
       continue;
     }
     EXPECT_EQ(run.err, sample.line);
-    EXPECT_FALSE(test_support::file_exists(scratch.file(std::string("IN_FM.txt") + platform::kTemporarySuffix)));
+    EXPECT_FALSE(test_support::temporary_exists(scratch.file("IN_FM.txt")));
     const JsonValue ref = zmx_test::read_json_file(zmx_test::sample_path(json_name(sample.file)));
     zmx_test::load_prescription_from(scratch.path());
     ASSERT_EQ(model.NWAVE, static_cast<int>(ref["wavelengths_um"].items.size()));
