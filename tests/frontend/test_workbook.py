@@ -641,6 +641,34 @@ def session(context):
     return '; '.join(steps)
 
 
+def imported_lens(context):
+    """A prescription written by lens-import: Load shows each glass by the name
+    lens-import kept where GLASSINDEX gives its very indices, and the sheets
+    give the engine the file's values (the report is lens-run's)."""
+    folder = context.work / 'imported-source'
+    subprocess.run([str(context.lens_import), str(REPO / 'tests' / 'zmx' / 'samples' / 'lens1.zmx'), str(folder)],
+                   stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, check=True)
+    result = run_loaded_case(context, 'imported', folder)
+    with case_workbook(context, 'imported-lens', None) as workbook:
+        shutil.copyfile(folder / 'IN_FM.txt', workbook.folder / 'IN_FM.txt')
+        workbook.call('LoadInputs')
+        lens = workbook.used_data('Lens')
+        glasses = {}
+        for line in (folder / 'IN_FM.txt').read_bytes().split(b'\r\n')[17:]:
+            cells = line.split(b'\t')
+            if len(cells) > 28 and cells[28]:
+                glasses[int(cells[0])] = cells[28].decode().split(':')
+        named = 0
+        for k, (maker, name) in sorted(glasses.items()):
+            medium, note = lens[4 + k][4], lens[4 + k][5]
+            if medium == name:
+                check(note == maker, 'surface %d: %s with the maker %r' % (k, name, note))
+                named += 1
+            else:
+                check(name in note, 'surface %d: medium %r, the maker column %r does not name %s' % (k, medium, note, name))
+    return '%s; %d of %d glasses shown by name' % (result, named, len(glasses))
+
+
 def field_rows(data):
     """[(U0, V0, X0, Y0, weight)] of a prescription's field rows (from row 120, label `field`)."""
     fields = []
@@ -990,6 +1018,7 @@ def main(argv):
     cases = [('macros', embedded_macros), ('numbers', number_text), ('glass-sheet', glass_sheet),
              ('glassindex', glass_index), ('errors', errors_leave_inputs), ('shipped-triplet', shipped_triplet),
              ('fan-merit-charts', fan_and_merit_charts), ('session', session), ('image', image_sheet), ('fields', fields_table),
+             ('imported', imported_lens),
              ('close', close_stops_engine)]
     for example in sorted(p for p in (REPO / 'examples').iterdir() if (p / 'IN_FM.txt').is_file()):
         cases.append(('example-' + example.name,
