@@ -376,39 +376,45 @@ struct RunCase {
   const char* says;  // a part of standard error; "" for nothing at all
 };
 
-TEST(LensRunStatus, SaysWhetherItWroteAReport) {
-  const RunCase cases[] = {
-      {"a report written",
-       [](const ScratchDir& d) { control_test::write_one_plane_prescription(d.file("IN_FM.txt"), 1); }, 0, ""},
-      {"no prescription", [](const ScratchDir&) {}, 4, "lens-run: no report written: JOB 0"},
-      {"a folder where the lock file belongs",
-       [](const ScratchDir& d) {
-         control_test::write_one_plane_prescription(d.file("IN_FM.txt"), 1);
-         fs::create_directory(d.file("lens-engine.lock"));
-       },
-       0, ""},  // the lock is on the folder itself
-      {"job 7", [](const ScratchDir& d) { control_test::write_one_plane_prescription(d.file("IN_FM.txt"), 7); }, 4,
-       "lens-run: no report written: JOB 7"},
-      {"report is a folder",
-       [](const ScratchDir& d) {
-         control_test::write_one_plane_prescription(d.file("IN_FM.txt"), 1);
-         fs::create_directory(d.file("OUT_M.xls"));
-       },
-       4, "lens-run: cannot create \"OUT_M.xls\": "},
-  };
-  for (const RunCase& c : cases) {
-    SCOPED_TRACE(c.name);
-    ScratchDir dir;
-    c.prepare(dir);
-    std::string errors;
-    EXPECT_EQ(lens_run(dir, errors), c.status) << errors;
-    if (*c.says == '\0') {
-      EXPECT_EQ(errors, "");
-    } else {
-      EXPECT_NE(errors.find(c.says), std::string::npos) << errors;
-    }
+TEST(LensRunStatus, SaysWhetherItWroteAReport){
+    const RunCase cases[] = {
+        {"a report written",
+         [](const ScratchDir& d) { control_test::write_one_plane_prescription(d.file("IN_FM.txt"), 1); }, 0, ""},
+        {"no prescription", [](const ScratchDir&) {}, 4, "lens-run: no report written: JOB 0"},
+        {"a folder where the lock file belongs",
+         [](const ScratchDir& d) {
+           control_test::write_one_plane_prescription(d.file("IN_FM.txt"), 1);
+           fs::create_directory(d.file("lens-engine.lock"));
+         },
+#ifdef _WIN32
+         // Windows locks the lock file, held unshareable: a folder in its place
+         // in a folder that can be written is refused.
+         3, "lens-run: cannot lock \"lens-engine.lock\""},
+#else
+         0, ""},  // the lock is on the folder itself
+#endif
+        {"job 7", [](const ScratchDir& d) { control_test::write_one_plane_prescription(d.file("IN_FM.txt"), 7); }, 4,
+         "lens-run: no report written: JOB 7"},
+        {"report is a folder",
+         [](const ScratchDir& d) {
+           control_test::write_one_plane_prescription(d.file("IN_FM.txt"), 1);
+           fs::create_directory(d.file("OUT_M.xls"));
+         },
+         4, "lens-run: cannot create \"OUT_M.xls\": "},
+    };
+for (const RunCase& c : cases) {
+  SCOPED_TRACE(c.name);
+  ScratchDir dir;
+  c.prepare(dir);
+  std::string errors;
+  EXPECT_EQ(lens_run(dir, errors), c.status) << errors;
+  if (*c.says == '\0') {
+    EXPECT_EQ(errors, "");
+  } else {
+    EXPECT_NE(errors.find(c.says), std::string::npos) << errors;
   }
 }
+}  // namespace
 
 // Wrong calls: status 2, one line naming the argument, the usage, nothing run.
 TEST(LensRunStatus, WrongCallsRunNothing) {
