@@ -17,6 +17,7 @@
 
 #include "fuzz/fuzz_support.h"
 #include "input/cell_grid.h"
+#include "input/field_rows.h"
 #include "input/prescription_loader.h"
 #include "input/settings_loader.h"
 #include "optics/optical_model.h"
@@ -115,6 +116,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   input::load_prescription();
   input::load_settings();
   check_model();
+  // The field rows that lens-image, lens-plot, lens-info and lens-import
+  // read from the same file, past the engine's grid.
+  static input::FieldSet fields;
+  input::read_fields(input::kPrescriptionFile, fields);
+  if (fields.count < 1 || fields.count > input::kMaxFields) fail("a field count outside 1..kMaxFields");
 
   // Where the in-memory feed is cut, anywhere in the input.
   const std::size_t cut = size > 0 ? (data[0] | static_cast<std::size_t>(data[size - 1]) << 8) % (size + 1) : 0;
