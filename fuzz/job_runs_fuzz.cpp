@@ -6,7 +6,9 @@
 // runs in milliseconds, and it is saved again as tab-separated text; every
 // other cell keeps the fuzzed text, so the values the jobs see are whatever
 // the loaders make of it (not-a-number, infinities, huge and negative
-// counts below the bounds, variables and pick-ups anywhere). The model starts
+// counts below the bounds, variables and pick-ups anywhere); the fields of
+// the prescription past the grid's columns are kept, so the extension columns
+// (K, A1..A16) are fuzzed too. The model starts
 // zero for every input, as in a fresh engine, and the job runs exactly as on
 // command "1".
 //
@@ -21,6 +23,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "control/job_dispatch.h"
 #include "fuzz/fuzz_support.h"
@@ -80,9 +83,30 @@ std::string saved_sheet(const input::CellGrid& grid) {
   return text;
 }
 
+// The fields of each line of the input from the grid's last column on, kept
+// whole: the prescription's extension columns (K, A1..A16 named in the
+// header row), which the grid folds into its last column.
+std::vector<std::string> fields_past_the_grid(const std::uint8_t* data, std::size_t size, int columns) {
+  std::vector<std::string> lines(1);
+  int column = 0;
+  for (std::size_t i = 0; i < size; ++i) {
+    const char byte = static_cast<char>(data[i]);
+    if (byte == '\n') {
+      lines.emplace_back();
+      column = 0;
+    } else if (byte == '\t') {
+      if (column >= columns - 1) lines.back() += '\t';
+      ++column;
+    } else if (column >= columns - 1) {
+      lines.back() += byte;
+    }
+  }
+  return lines;
+}
+
 template <std::size_t N>
 void write_bounded_sheet(const char* name, int columns, int rows, int width, const CountBound (&bounds)[N],
-                         const std::uint8_t* data, std::size_t size) {
+                         const std::uint8_t* data, std::size_t size, bool keep_extension_columns = false) {
   static input::CellGrid grid;
   input::clear_cell_grid(grid, columns, rows, width);
   input::CellGridTokenizer tokenizer(grid);
@@ -92,7 +116,28 @@ void write_bounded_sheet(const char* name, int columns, int rows, int width, con
     char* cell = grid.cells[bound.column][bound.row];
     if (input::cell_integer(cell) > bound.most) std::snprintf(cell, static_cast<std::size_t>(width), "%d", bound.most);
   }
-  const std::string text = saved_sheet(grid);
+  std::string text = saved_sheet(grid);
+  if (keep_extension_columns) {
+    // Each line again with its fields from the last column on, as given.
+    const std::vector<std::string> past = fields_past_the_grid(data, size, columns);
+    std::string extended;
+    std::size_t start = 0;
+    for (std::size_t r = 0; start < text.size(); ++r) {
+      const std::size_t end = text.find("\r\n", start);
+      std::string line = text.substr(start, end - start);
+      start = end + 2;
+      if (r < past.size() && past[r].find('\t') != std::string::npos) {
+        int tabs = 0;
+        std::size_t cut = 0;
+        for (; cut < line.size() && tabs < columns - 1; ++cut) tabs += line[cut] == '\t';
+        if (tabs == columns - 1) line.resize(cut);
+        for (; tabs < columns - 1; ++tabs) line += '\t';
+        line += past[r];
+      }
+      extended += line + "\r\n";
+    }
+    text = extended;
+  }
   fuzz::write_whole_file(name, reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
 }
 
@@ -147,8 +192,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const fuzz::SplitInput sheets = fuzz::split_input(data, size);
   write_bounded_sheet(input::kPrescriptionFile, input::kPrescriptionColumns, input::kPrescriptionRows,
-                      input::kPrescriptionCellWidth, kPrescriptionBounds, sheets.prescription,
-                      sheets.prescription_size);
+                      input::kPrescriptionCellWidth, kPrescriptionBounds, sheets.prescription, sheets.prescription_size,
+                      true);
   write_bounded_sheet(input::kSettingsFile, input::kSettingsColumns, input::kSettingsRows, input::kSettingsCellWidth,
                       kSettingsBounds, sheets.settings, sheets.settings_size);
 

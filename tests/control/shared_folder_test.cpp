@@ -427,7 +427,7 @@ TEST(LensRunStatus, WrongCallsRunNothing) {
       {"--plain --threads 2", "lens-run: --plain and --threads N are one choice, given once"},
       {"--threads 2 --plain", "lens-run: --plain and --threads N are one choice, given once"},
       {"--plain --plain", "lens-run: --plain and --threads N are one choice, given once"},
-      {"--verbose", "lens-run: unknown option \"--verbose\"\nusage: lens-run"},
+      {"--verbose", "lens-run: unknown option \"--verbose\""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.options);
@@ -436,7 +436,9 @@ TEST(LensRunStatus, WrongCallsRunNothing) {
     const int status = run_program(LENS_RUN_PATH, std::string(c.options) + " \"" + dir.path() + "\"", dir.file("out"),
                                    dir.file("err"));
     EXPECT_EQ(status, 2);
-    EXPECT_EQ(read_file(dir.file("err")).rfind(c.says, 0), 0u) << read_file(dir.file("err"));
+    const std::string err = read_file(dir.file("err"));
+    EXPECT_EQ(err.rfind(c.says, 0), 0u) << err;
+    EXPECT_NE(err.find("\nusage: lens-run"), std::string::npos) << err;
     EXPECT_FALSE(file_exists(dir.file("OUT_M.xls")));
   }
 }

@@ -44,7 +44,8 @@ const SampleCase kSamples[] = {
     // The peer read BK7 and SF5 as SCHOTT N-BK7 and N-SF5; so does the user here.
     {"zmax_55278.zmx", "--glass BK7=SCHOTT:N-BK7 --glass SF5=SCHOTT:N-SF5", 0, ""},
     {"zmax_55278.zmx", "", 1, "zmax_55278.zmx: surface 2: BK7 is not in the table; nearest: N-BK7 (SCHOTT), "},
-    {"one_mirror_up_45deg.zmx", "", 1, "one_mirror_up_45deg.zmx: surface 3: coordinate break (COORDBRK)\n"},
+    {"one_mirror_up_45deg.zmx", "", 1,
+     "one_mirror_up_45deg.zmx: surface 3: coordinate break (COORDBRK) is not supported\n"},
 };
 
 std::string json_name(const std::string& file) { return file.substr(0, file.size() - 4) + ".json"; }
