@@ -14,10 +14,18 @@ macro shows nothing else. Checked:
   its steps through one engine;
 - the shipped triplet runs as it is, draws its charts, and a picture of
   them rendered to PNG is not empty;
-- GLASSINDEX against the table's formulas; the sheet Glass against the table;
+- one session in one open workbook (job 1 on two lenses, job 4, job 2 on a
+  loaded lens, Accept, job 1 again): after each Run every chart's data
+  sequences, read through UNO, against the report, the Layout picture
+  against lens-plot's, Status, and after Accept the report against lens-run
+  on OUT_FM.txt; the sheets Image (lens-image's MTF) and Fields (the field
+  rows), and a prescription written by lens-import;
+- GLASSINDEX against the table's formulas, its near names against
+  lens-import's; the sheet Glass against the table;
 - a missing engine, an engine that never answers, an unknown glass and an
-  error value each give an "error:" Status within seconds and leave the
-  input files untouched; StopEngine and closing the workbook end the engine;
+  error value each give an "error:" Status within seconds, naming the cell
+  of the sheet Lens where the value came from, and leave the input files
+  untouched; StopEngine and closing the workbook end the engine;
 - the exported numbers: the shortest text that reads back as the double.
 
 Usage: /usr/bin/python3 tests/frontend/test_workbook.py --engine build/lens-engine
