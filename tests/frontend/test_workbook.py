@@ -553,11 +553,13 @@ def set_job(source, target, job):
 
 
 def check_layout(context, workbook, source):
-    """The sheet Layout shows the picture lens-plot draws of SOURCE (the job
-    set to 1, traced by lens-run), byte for byte."""
+    """The sheet Layout shows the pictures lens-plot draws of SOURCE (the job
+    set to 1, traced by lens-run), byte for byte: the layout and the spots
+    of every field."""
     page = workbook.sheet('Layout').DrawPage
     shapes = [page.getByIndex(i) for i in range(page.Count)]
-    check([shape.Name for shape in shapes] == ['LayoutPicture'], 'Layout shapes %r' % [s.Name for s in shapes])
+    check([shape.Name for shape in shapes] == ['LayoutPicture', 'SpotsPicture'],
+          'Layout shapes %r' % [s.Name for s in shapes])
     folder = context.work / ('layout-%d' % next(context.counter))
     folder.mkdir()
     set_job(source, folder / 'IN_FM.txt', 1)
@@ -565,13 +567,14 @@ def check_layout(context, workbook, source):
                    stderr=subprocess.DEVNULL, check=True)
     subprocess.run([str(context.lens_plot), str(folder)], stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
                    stderr=subprocess.DEVNULL, check=True)
-    shown = folder / 'shown.svg'
     provider = context.office.context.ServiceManager.createInstanceWithContext(
         'com.sun.star.graphic.GraphicProvider', context.office.context)
-    provider.storeGraphic(shapes[0].Graphic, office_session.property_values(URL=shown.as_uri(),
-                                                                             MimeType='image/svg+xml'))
-    check(shown.read_bytes() == (folder / 'layout.svg').read_bytes(),
-          'the Layout picture is not the layout lens-plot draws of %s' % source.name)
+    for shape, drawn in zip(shapes, ('layout.svg', 'spots.svg')):
+        shown = folder / ('shown-' + drawn)
+        provider.storeGraphic(shape.Graphic, office_session.property_values(URL=shown.as_uri(),
+                                                                            MimeType='image/svg+xml'))
+        check(shown.read_bytes() == (folder / drawn).read_bytes(),
+              'the picture %s is not the %s lens-plot draws of %s' % (shape.Name, drawn, source.name))
     return shapes[0]
 
 
