@@ -399,6 +399,17 @@ bool analyse_field(const Options& options, int field_number, const FieldPoint& f
   return true;
 }
 
+// The analysis of every field of the prescription in the current folder.
+int analyse_prescription(const Options& options, std::string& grid_text, std::FILE* out, std::FILE* err) {
+  if (!prescription_is_usable(err)) return kImageRefused;
+  const std::vector<FieldPoint> fields{central_field_of(model)};
+  grid_text = psf_grid_header();
+  for (std::size_t f = 0; f < fields.size(); ++f) {
+    if (!analyse_field(options, static_cast<int>(f) + 1, fields[f], grid_text, out, err)) return kImageRefused;
+  }
+  return kImagePrinted;
+}
+
 }  // namespace
 
 int run_lens_image(int argc, char** argv, std::FILE* out, std::FILE* err) {
@@ -409,13 +420,9 @@ int run_lens_image(int argc, char** argv, std::FILE* out, std::FILE* err) {
     std::fprintf(err, "lens-image: cannot enter \"%s\": %s\n", options.directory, std::strerror(errno));
     return kImageWrongCall;
   }
-  if (!prescription_is_usable(err)) return kImageRefused;
-
-  const std::vector<FieldPoint> fields{central_field_of(model)};
-  std::string grid_text = psf_grid_header();
-  for (std::size_t f = 0; f < fields.size(); ++f) {
-    if (!analyse_field(options, static_cast<int>(f) + 1, fields[f], grid_text, out, err)) return kImageRefused;
-  }
+  std::string grid_text;
+  const int analysed = analyse_prescription(options, grid_text, out, err);
+  if (analysed != kImagePrinted) return analysed;
   if (!options.grid_out.empty()) {
     const char* reason = "";
     if (!platform::write_whole_file(options.grid_out.c_str(), grid_text.data(), grid_text.size(), &reason)) {
@@ -430,6 +437,27 @@ int run_lens_image(int argc, char** argv, std::FILE* out, std::FILE* err) {
     return kImageWrongCall;
   }
   return kImagePrinted;
+}
+
+int image_tables(bool psf, std::string& table, std::string& grid, std::FILE* err) {
+  Options options;
+  options.directory = ".";
+  options.analysis = psf ? Analysis::Psf : Analysis::Mtf;
+  options.tsv = true;
+  if (psf) options.grid_out = "-";  // kept in `grid`, not written
+  std::FILE* out = std::tmpfile();
+  if (out == nullptr) {
+    std::fprintf(err, "lens-image: no temporary file for the table: %s\n", std::strerror(errno));
+    return kImageRefused;
+  }
+  const int status = analyse_prescription(options, grid, out, err);
+  table.clear();
+  std::rewind(out);
+  char buffer[4096];
+  std::size_t count;
+  while ((count = std::fread(buffer, 1, sizeof buffer, out)) > 0) table.append(buffer, count);
+  std::fclose(out);
+  return status;
 }
 
 }  // namespace image
