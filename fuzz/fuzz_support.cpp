@@ -63,4 +63,25 @@ void write_whole_file(const char* name, const std::uint8_t* data, std::size_t si
   if (std::fclose(file) != 0) fail("cannot write an input file");
 }
 
+std::string saved_sheet(const input::CellGrid& grid) {
+  std::string text;
+  std::string pending_rows;
+  for (int r = 0; r < grid.rows; ++r) {
+    int last = -1;
+    for (int c = 0; c < grid.columns; ++c) {
+      if (grid.cell(c, r)[0] != '\0') last = c;
+    }
+    for (int c = 0; c <= last; ++c) {
+      if (c > 0) pending_rows += '\t';
+      pending_rows += grid.cell(c, r);
+    }
+    pending_rows += "\r\n";
+    if (last >= 0) {
+      text += pending_rows;
+      pending_rows.clear();
+    }
+  }
+  return text;
+}
+
 }  // namespace fuzz

@@ -5,6 +5,11 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
+#include <string>
+
+#include "input/cell_grid.h"
+#include "input/cell_values.h"
 
 namespace fuzz {
 
@@ -31,6 +36,37 @@ SplitInput split_input(const std::uint8_t* data, std::size_t size);
 
 // Writes `size` bytes to a new file `name` in the scratch folder.
 void write_whole_file(const char* name, const std::uint8_t* data, std::size_t size);
+
+// An upper bound of the count in one cell, so that one input runs in
+// milliseconds.
+struct CountBound {
+  int column;
+  int row;
+  int most;
+};
+
+// The sheet as a spreadsheet would save the grid: rows up to the last that
+// holds text, each up to its last non-empty cell, CR LF line ends.
+std::string saved_sheet(const input::CellGrid& grid);
+
+// Reads `data` into a cell grid of the sheet's shape, lowers every bounded
+// count to its bound and writes the grid as the sheet `name`; every other
+// cell keeps the fuzzed text.
+template <std::size_t N>
+void write_bounded_sheet(const char* name, int columns, int rows, int width, const CountBound (&bounds)[N],
+                         const std::uint8_t* data, std::size_t size) {
+  static input::CellGrid grid;
+  input::clear_cell_grid(grid, columns, rows, width);
+  input::CellGridTokenizer tokenizer(grid);
+  tokenizer.feed(data, static_cast<long>(size));
+  tokenizer.finish();
+  for (const CountBound& bound : bounds) {
+    char* cell = grid.cells[bound.column][bound.row];
+    if (input::cell_integer(cell) > bound.most) std::snprintf(cell, static_cast<std::size_t>(width), "%d", bound.most);
+  }
+  const std::string text = saved_sheet(grid);
+  write_whole_file(name, reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
+}
 
 // Reported through the sanitizers' own channel, which libFuzzer keeps open
 // when -close_fd_mask=2 silences the engine's lines on standard error.

@@ -24,8 +24,6 @@
 
 #include "control/job_dispatch.h"
 #include "fuzz/fuzz_support.h"
-#include "input/cell_grid.h"
-#include "input/cell_values.h"
 #include "input/prescription_loader.h"
 #include "input/settings_loader.h"
 #include "optics/optical_model.h"
@@ -40,11 +38,7 @@ using fuzz::fail;
 // Upper bounds of the counts, cell by cell: with them the longest job (two
 // spacings searched, 2 x 25 merit evaluations of up to 2 curvature steps)
 // traces a few ten thousand surfaces.
-struct CountBound {
-  int column;
-  int row;
-  int most;
-};
+using fuzz::CountBound;
 constexpr CountBound kPrescriptionBounds[] = {
     {2, 3, 4},   // NSCAN
     {1, 12, 6},  // NUMB
@@ -56,45 +50,6 @@ constexpr CountBound kSettingsBounds[] = {
     {2, 7, 2},  // NINNER
     {2, 8, 1},  // NLINE
 };
-
-// The sheet as a spreadsheet would save the grid: rows up to the last that
-// holds text, each up to its last non-empty cell, CR LF line ends.
-std::string saved_sheet(const input::CellGrid& grid) {
-  std::string text;
-  std::string pending_rows;
-  for (int r = 0; r < grid.rows; ++r) {
-    int last = -1;
-    for (int c = 0; c < grid.columns; ++c) {
-      if (grid.cell(c, r)[0] != '\0') last = c;
-    }
-    for (int c = 0; c <= last; ++c) {
-      if (c > 0) pending_rows += '\t';
-      pending_rows += grid.cell(c, r);
-    }
-    pending_rows += "\r\n";
-    if (last >= 0) {
-      text += pending_rows;
-      pending_rows.clear();
-    }
-  }
-  return text;
-}
-
-template <std::size_t N>
-void write_bounded_sheet(const char* name, int columns, int rows, int width, const CountBound (&bounds)[N],
-                         const std::uint8_t* data, std::size_t size) {
-  static input::CellGrid grid;
-  input::clear_cell_grid(grid, columns, rows, width);
-  input::CellGridTokenizer tokenizer(grid);
-  tokenizer.feed(data, static_cast<long>(size));
-  tokenizer.finish();
-  for (const CountBound& bound : bounds) {
-    char* cell = grid.cells[bound.column][bound.row];
-    if (input::cell_integer(cell) > bound.most) std::snprintf(cell, static_cast<std::size_t>(width), "%d", bound.most);
-  }
-  const std::string text = saved_sheet(grid);
-  fuzz::write_whole_file(name, reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
-}
 
 std::string report_bytes() {
   std::string bytes;
@@ -146,11 +101,11 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const fuzz::SplitInput sheets = fuzz::split_input(data, size);
-  write_bounded_sheet(input::kPrescriptionFile, input::kPrescriptionColumns, input::kPrescriptionRows,
-                      input::kPrescriptionCellWidth, kPrescriptionBounds, sheets.prescription,
-                      sheets.prescription_size);
-  write_bounded_sheet(input::kSettingsFile, input::kSettingsColumns, input::kSettingsRows, input::kSettingsCellWidth,
-                      kSettingsBounds, sheets.settings, sheets.settings_size);
+  fuzz::write_bounded_sheet(input::kPrescriptionFile, input::kPrescriptionColumns, input::kPrescriptionRows,
+                            input::kPrescriptionCellWidth, kPrescriptionBounds, sheets.prescription,
+                            sheets.prescription_size);
+  fuzz::write_bounded_sheet(input::kSettingsFile, input::kSettingsColumns, input::kSettingsRows,
+                            input::kSettingsCellWidth, kSettingsBounds, sheets.settings, sheets.settings_size);
 
   const std::string plain = run_job(false, 1);
   const int job = optics::model.JOB;

@@ -175,6 +175,14 @@ int read_options(int argc, char** argv, Options& options, std::FILE* out, std::F
   return -1;
 }
 
+std::string number(double value, const char* format) {
+  if (std::isnan(value)) return "nan";
+  if (std::isinf(value)) return value > 0 ? "inf" : "-inf";
+  char text[64];
+  std::snprintf(text, sizeof text, format, value + 0.0);  // -0 reads as 0
+  return text;
+}
+
 // The checks that keep the engine's loader from correcting anything the
 // analyses need.
 bool prescription_is_usable(std::FILE* err) {
@@ -196,20 +204,30 @@ bool prescription_is_usable(std::FILE* err) {
                  input::kPrescriptionFile, model.NWAVE, optics::kMaxWavelengths);
     return false;
   }
+  double weights = 0;
+  for (int w = 0; w < model.NWAVE; ++w) {
+    if (!(model.WAVE[w] > 0) || !std::isfinite(model.WAVE[w])) {
+      std::fprintf(err, "lens-image: wavelength %d is %s nm; the analyses need wavelengths above 0\n", w + 1,
+                   number(model.WAVE[w], "%.6g").c_str());
+      return false;
+    }
+    if (!(model.WGT[w] >= 0) || !std::isfinite(model.WGT[w])) {
+      std::fprintf(err, "lens-image: the weight of wavelength %d is %s; the analyses need weights of 0 or more\n",
+                   w + 1, number(model.WGT[w], "%.6g").c_str());
+      return false;
+    }
+    weights += model.WGT[w];
+  }
+  if (!(weights > 0)) {
+    std::fprintf(err, "lens-image: the weights of the wavelengths add up to 0; the polychromatic rows need more\n");
+    return false;
+  }
   if (model.SCANMODE != reports::kPositionScan && model.SCANMODE != reports::kAngleScan) {
     std::fprintf(err, "lens-image: SCANMODE %d names no bundle; the analyses need 1 (positions) or 2 (angles)\n",
                  model.SCANMODE);
     return false;
   }
   return true;
-}
-
-std::string number(double value, const char* format) {
-  if (std::isnan(value)) return "nan";
-  if (std::isinf(value)) return value > 0 ? "inf" : "-inf";
-  char text[64];
-  std::snprintf(text, sizeof text, format, value + 0.0);  // -0 reads as 0
-  return text;
 }
 
 std::string full(double value) { return number(value, "%.17g"); }
@@ -273,7 +291,8 @@ int grid_for_spot(const std::vector<PupilBundle>& bundles) {
   int needed = kDefaultGrid;
   for (const PupilBundle& b : bundles) {
     const double a = b.a_t > b.a_s ? b.a_t : b.a_s;
-    const double n = 8 * b.spot_radius * a / b.wavelength_mm;
+    // A little beyond the bound: the finer grid reaches a little further out.
+    const double n = 1.05 * 8 * b.spot_radius * a / b.wavelength_mm;
     if (n > needed) needed = n < kLargestGrid ? static_cast<int>(std::ceil(n)) : kLargestGrid;
   }
   return needed;

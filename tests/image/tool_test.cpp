@@ -68,16 +68,30 @@ TEST(LensImageCalls, AnalysesLeaveTheFolderAsItWas) {
   EXPECT_EQ(folder_contents(dir.path()), before);
 }
 
-TEST(LensImageCalls, OtherScanModesAreRefused) {
-  test_support::ScratchDir dir;
-  std::string sheet = test_support::read_file(image_test::reference_folder("triplet_axis") + "/IN_FM.txt");
-  const std::size_t at = sheet.find("scan mode\t1");
-  ASSERT_NE(at, std::string::npos);
-  sheet.replace(at, 11, "scan mode\t3");
-  test_support::write_file(dir.file("IN_FM.txt"), sheet);
-  const auto result = run_lens_image(dir.path(), "mtf");
-  EXPECT_EQ(result.status, 1);
-  EXPECT_NE(result.err.find("SCANMODE 3"), std::string::npos) << result.err;
+TEST(LensImageCalls, PrescriptionsWithoutABundleToAnalyseAreRefused) {
+  const struct {
+    const char* cells;  // as the reference sheet has them
+    const char* changed;
+    const char* named;
+  } cases[] = {
+      {"scan mode\t1", "scan mode\t3", "SCANMODE 3"},
+      {"wavelength (nm)\t480.0", "wavelength (nm)\t0", "wavelength 1 is 0 nm"},
+      {"weight\t1.0\t2.0\t1.0", "weight\t0\t0\t0", "add up to 0"},
+      {"weight\t1.0\t2.0", "weight\t1.0\t-2.0", "weight of wavelength 2"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.changed);
+    test_support::ScratchDir dir;
+    std::string sheet = test_support::read_file(image_test::reference_folder("triplet_axis") + "/IN_FM.txt");
+    const std::size_t at = sheet.find(c.cells);
+    ASSERT_NE(at, std::string::npos);
+    sheet.replace(at, std::string(c.cells).size(), c.changed);
+    test_support::write_file(dir.file("IN_FM.txt"), sheet);
+    const auto result = run_lens_image(dir.path(), "mtf");
+    EXPECT_EQ(result.status, 1);
+    EXPECT_NE(result.err.find(c.named), std::string::npos) << result.err;
+    EXPECT_TRUE(result.out.empty());
+  }
 }
 
 TEST(LensImageCalls, TsvFormsHaveTheirHeadersAndPolyRows) {

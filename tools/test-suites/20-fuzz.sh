@@ -7,7 +7,10 @@
 #                       (default 600);
 #   fuzz_zmx_import     the .zmx reader and the conversion to a prescription,
 #                       from the sample lens files, LENS_ZMX_FUZZ_SECONDS
-#                       (default 30).
+#                       (default 30);
+#   fuzz_image_analyses lens-image's analyses on small fuzzed prescriptions,
+#                       with lens-image's reference lenses among the seeds,
+#                       LENS_IMAGE_FUZZ_SECONDS (default 60).
 # Each runs as one worker (CI has two cores). Any crash or failed check fails
 # the suite; the coverage reached is printed, libFuzzer's whole output kept in
 # build-fuzz/fuzz-logs/. The targets work in scratch folders under a folder of
@@ -109,5 +112,17 @@ if [ -f "$root/fuzz/zmx_import_fuzz.cpp" ]; then
     fuzz fuzz_zmx_import "${LENS_ZMX_FUZZ_SECONDS:-30}" 20000 || failed=1
 fi
 # --- end of fuzz_zmx_import -----------------------------------------------------
+
+# --- fuzz_image_analyses -------------------------------------------------------
+if [ -f "$root/fuzz/image_analyses_fuzz.cpp" ]; then
+  for prescription in "$root"/tests/image/reference/*/IN_FM.txt; do
+    [ -e "$prescription" ] || continue
+    folder=$(dirname "$prescription")
+    cp "$prescription" "$seeds/seed-$(printf '%s' "${folder#"$root"/}" | sed 's/%/%25/g; s|/|%2F|g')"
+  done
+  cmake --build "$build" -j "$jobs" --target fuzz_image_analyses >/dev/null
+  fuzz fuzz_image_analyses "${LENS_IMAGE_FUZZ_SECONDS:-60}" 8000 || failed=1
+fi
+# --- end of fuzz_image_analyses -------------------------------------------------
 
 exit "$failed"
