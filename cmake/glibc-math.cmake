@@ -1,28 +1,76 @@
-# The Windows build's sin, cos, sincos, tan, atan, asin, acos, pow, log and
-# log10: the GNU C library's own sources (Debian package glibc-source),
-# compiled the way the C library compiles them, in its three x86-64 variants,
-# with the dispatcher of platform/glibc_math/. Linked into lens_core, they replace the C runtime's
-# functions, so that every result, and so every report, equals the Linux
-# build's bit for bit.
+# sin, cos, sincos, tan, atan, asin, acos, pow, log and log10 compiled from
+# the GNU C library's own sources (Debian package glibc-source), the way the
+# C library compiles them, in its three x86-64 variants, with the dispatcher
+# of platform/glibc_math/. Linked into lens_core, they replace the C
+# library's functions of the same names:
+# - on Windows always, so that every result, and so every report, equals the
+#   Linux build's bit for bit;
+# - on Linux (x86-64, GCC) from the sources of the very version installed,
+#   when they are there: the same code without the rounding-mode guard that
+#   the C library's tan, sin, cos and atan set at every call (the engine never
+#   leaves round-to-nearest, where the guard changes nothing), which makes
+#   every call wait for the floating-point work before it. Without the
+#   sources, or with LENS_GLIBC_MATH=OFF, the system library is used.
 #
-# Defines the target lens_glibc_math.
+# Sets LENS_GLIBC_MATH_COMPILED and, when it is true, defines the target
+# lens_glibc_math.
 
 enable_language(C)
+set(LENS_GLIBC_MATH AUTO CACHE STRING
+    "Compile the math functions from the GNU C library's sources: ON, OFF or AUTO (Windows: always; Linux: when the installed version's sources are found)")
+set_property(CACHE LENS_GLIBC_MATH PROPERTY STRINGS ON OFF AUTO)
+set(LENS_GLIBC_MATH_COMPILED FALSE)
 
 file(GLOB _lens_glibc_archives /usr/src/glibc/glibc-*.tar.xz)
 list(SORT _lens_glibc_archives)
 list(LENGTH _lens_glibc_archives _lens_glibc_count)
-if(_lens_glibc_count GREATER 0)
-  list(GET _lens_glibc_archives -1 _lens_glibc_default)
+set(_lens_glibc_default "")
+set(_lens_glibc_unusable "")
+if(MINGW)
+  if(_lens_glibc_count GREATER 0)
+    list(GET _lens_glibc_archives -1 _lens_glibc_default)
+  endif()
 else()
-  set(_lens_glibc_default "")
+  # The sources of the installed version only: another version's functions
+  # may round differently.
+  execute_process(COMMAND getconf GNU_LIBC_VERSION OUTPUT_VARIABLE _lens_glibc_system
+                  OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
+  string(REGEX REPLACE "^glibc " "" _lens_glibc_system "${_lens_glibc_system}")
+  if(NOT CMAKE_SYSTEM_PROCESSOR MATCHES "^(x86_64|AMD64)$" OR NOT CMAKE_C_COMPILER_ID STREQUAL "GNU")
+    set(_lens_glibc_unusable "they are built for x86-64 with GCC only")
+  elseif(LENS_SANITIZE OR LENS_FUZZ)
+    # The C library's code is not written for the sanitizers' checks.
+    set(_lens_glibc_unusable "not in a sanitizer or fuzzing build")
+  elseif(_lens_glibc_system STREQUAL "")
+    set(_lens_glibc_unusable "the system's C library is not the GNU C library")
+  elseif(EXISTS "/usr/src/glibc/glibc-${_lens_glibc_system}.tar.xz")
+    set(_lens_glibc_default "/usr/src/glibc/glibc-${_lens_glibc_system}.tar.xz")
+  else()
+    set(_lens_glibc_unusable "install the Debian package glibc-source (the sources of glibc ${_lens_glibc_system})")
+  endif()
 endif()
 set(LENS_GLIBC_SOURCE_ARCHIVE "${_lens_glibc_default}" CACHE FILEPATH
     "The GNU C library's source archive (Debian package glibc-source)")
 if(NOT EXISTS "${LENS_GLIBC_SOURCE_ARCHIVE}")
+  # Installed since the last configuration.
+  set_property(CACHE LENS_GLIBC_SOURCE_ARCHIVE PROPERTY VALUE "${_lens_glibc_default}")
+endif()
+if(NOT MINGW AND (LENS_GLIBC_MATH STREQUAL "OFF" OR NOT _lens_glibc_unusable STREQUAL ""))
+  if(LENS_GLIBC_MATH STREQUAL "ON")
+    message(FATAL_ERROR "LENS_GLIBC_MATH=ON, but the math functions cannot be compiled from the C library's sources: ${_lens_glibc_unusable}")
+  elseif(LENS_GLIBC_MATH STREQUAL "OFF")
+    message(STATUS "Math functions: the system library's (LENS_GLIBC_MATH=OFF)")
+  else()
+    message(STATUS "Math functions: the system library's, slower (to compile them in: ${_lens_glibc_unusable})")
+  endif()
+  return()
+endif()
+if(NOT EXISTS "${LENS_GLIBC_SOURCE_ARCHIVE}")
   message(FATAL_ERROR "The Windows build needs the GNU C library's sources for its math functions: "
                       "install the Debian package glibc-source, or set LENS_GLIBC_SOURCE_ARCHIVE.")
 endif()
+set(LENS_GLIBC_MATH_COMPILED TRUE)
+message(STATUS "Math functions: compiled from ${LENS_GLIBC_SOURCE_ARCHIVE}")
 get_filename_component(_lens_glibc_name "${LENS_GLIBC_SOURCE_ARCHIVE}" NAME)
 string(REGEX REPLACE "\\.tar\\.xz$" "" _lens_glibc_name "${_lens_glibc_name}")
 

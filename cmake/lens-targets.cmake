@@ -36,22 +36,41 @@ function(lens_add_layer)
     target_link_libraries(lens_${folder} PUBLIC lens_${used})
   endforeach()
   add_dependencies(lens_${folder} lens_layers)
-  if(MINGW)
+  if(LENS_GLIBC_MATH_COMPILED)
     # After every user of the math functions on the link line.
     target_link_libraries(lens_${folder} PUBLIC lens_glibc_math)
+    target_compile_definitions(lens_${folder} PUBLIC LENS_GLIBC_MATH_COMPILED=1)
   endif()
 endfunction()
 
-# lens_add_tool(NAME SOURCE LIBRARY): an executable at the top of the build
-# folder (beside lens-engine and lens-run), linked statically on Windows so
-# that the .exe is a single file. Every tool has the shared command line
-# support (apps/tool_command_line.h).
+# lens_add_tool(NAME SOURCE LIBRARY [SUMMARY TEXT]): an executable at the top
+# of the build folder (beside lens-engine and lens-run), linked statically
+# on Windows so that the .exe is a single file. Every tool has the shared
+# command line support (apps/tool_command_line.h), is installed into bin/,
+# and has a man page made from its --help (SUMMARY is the page's one line
+# under NAME).
 function(lens_add_tool name source library)
+  cmake_parse_arguments(PARSE_ARGV 3 arg "" "SUMMARY" "")
   add_executable(${name} ${CMAKE_SOURCE_DIR}/${source})
   target_link_libraries(${name} PRIVATE ${library} lens_tool_support)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
   if(MINGW)
     target_link_options(${name} PRIVATE -static)
+  endif()
+  install(TARGETS ${name} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+  if(NOT CMAKE_CROSSCOMPILING)
+    if(NOT arg_SUMMARY)
+      set(arg_SUMMARY "a tool of lens-engine")
+    endif()
+    set(page ${CMAKE_BINARY_DIR}/man/${name}.1)
+    add_custom_command(
+      OUTPUT ${page}
+      COMMAND ${CMAKE_COMMAND} -DTOOL=$<TARGET_FILE:${name}> -DNAME=${name} "-DSUMMARY=${arg_SUMMARY}"
+              -DOUTPUT=${page} -P ${CMAKE_SOURCE_DIR}/cmake/man-page.cmake
+      DEPENDS ${name} ${CMAKE_SOURCE_DIR}/cmake/man-page.cmake
+      COMMENT "Writing the man page of ${name} from its --help")
+    add_custom_target(${name}_man ALL DEPENDS ${page})
+    install(FILES ${page} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
   endif()
 endfunction()
 

@@ -137,12 +137,13 @@ void NumberReader::warn(int column, int row, const char* value, bool whole_numbe
   if (not_plain_ > kShownCells) return;
   const char* text = grid_.cell(column, row);
   char name[16];
-  spreadsheet_cell_name(column, row, name, sizeof name);
+  spreadsheet_cell_name(column, row + first_file_row_, name, sizeof name);
   char shown[200];
   shown_text(text, shown, sizeof shown);
   const char* cause = likely_cause(text, whole_number_cell);
   platform::report_problem("\"%s\" cell %s (%d,%d) holds \"%s\", which is not wholly a number%s%s%s; it reads as %s",
-                           file_name_, name, column, row, shown, *cause ? " (" : "", cause, *cause ? ")" : "", value);
+                           file_name_, name, column, row + first_file_row_, shown, *cause ? " (" : "", cause,
+                           *cause ? ")" : "", value);
 }
 
 void NumberReader::finish() {

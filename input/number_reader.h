@@ -22,6 +22,10 @@ constexpr int kShownCells = 20;
 class NumberReader {
  public:
   NumberReader(const CellGrid& grid, const char* file_name) : grid_(grid), file_name_(file_name) {}
+  // For a grid that holds the file's rows from `first_file_row` on: the lines
+  // name the cells by their row in the file.
+  NumberReader(const CellGrid& grid, const char* file_name, int first_file_row)
+      : grid_(grid), file_name_(file_name), first_file_row_(first_file_row) {}
 
   int integer(int column, int row);
   // A count with an upper limit: above `limit` it is corrected to `limit`,
@@ -37,6 +41,7 @@ class NumberReader {
 
   const CellGrid& grid_;
   const char* file_name_;
+  int first_file_row_ = 0;
   int not_plain_ = 0;
 };
 

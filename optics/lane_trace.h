@@ -19,10 +19,17 @@
 
 namespace optics {
 
-// The group size the jobs use: on the machine of docs/performance.md two
-// lanes overlap best (1.36 times one lane; three and four lanes 1.22 times,
-// their chains no longer fit the processor's window together).
+// The group size the jobs use. On the machine of docs/performance.md, with
+// the math functions compiled in (cmake/glibc-math.cmake), which do not wait
+// for the floating-point work before them, four lanes overlap best (1.79
+// times one lane; two 1.57, three 1.75). The system library's functions
+// save the rounding mode at every call, which waits: with them two lanes
+// are best (1.35; four 1.06 to 1.23).
+#if defined(LENS_GLIBC_MATH_COMPILED)
+constexpr int kLanesPerGroup = 4;
+#else
 constexpr int kLanesPerGroup = 2;
+#endif
 
 // False: every lane is traced alone with trace_segments (the reference path).
 extern bool lane_tracing;

@@ -6,7 +6,8 @@
 // and the model array at entry, so they are computed once per step, on
 // private copies, by the same operations the plain step applies to the
 // model. Each ray is then traced against them on any worker, the -DELTA and
-// +DELTA traces of a variable side by side in two lanes, a derivative trace
+// +DELTA traces of a variable side by side in two lanes (of as many
+// variables together as the lanes hold), a derivative trace
 // starting just before the first surface whose parameters differ from the
 // base state. The sums are formed afterwards in the plain step's order,
 // and the model is left exactly as the plain step leaves it.
@@ -53,10 +54,14 @@ struct ItemResult {
   double JV[numerics::kSystemCapacity];
 };
 
+// The variables whose -DELTA and +DELTA rays are traced together, two lanes
+// each.
+constexpr int kVariablesPerGroup = optics::kLanesPerGroup >= 2 ? optics::kLanesPerGroup / 2 : 1;
+
 struct WorkerScratch {
   optics::RayRecord base;
-  optics::RayRecord minus;
-  optics::RayRecord plus;
+  optics::RayRecord minus[kVariablesPerGroup];
+  optics::RayRecord plus[kVariablesPerGroup];
 };
 
 StepStates states;
@@ -156,25 +161,36 @@ void copy_prefix(const optics::RayRecord& from, optics::RayRecord& to, int first
   std::memcpy(to.LFLAG, from.LFLAG, static_cast<std::size_t>(first) * sizeof(int));
 }
 
-// The -DELTA and +DELTA rays of variable t, in two lanes from the earlier of
-// their first changed segments (before it both equal the base trace).
-void trace_derivative(const StepContext& context, int wavelength, int t, WorkerScratch& rays, ItemResult& result) {
-  const int minus = 1 + 2 * t;
-  const int plus = 2 + 2 * t;
-  const int first = std::min(states.first_segment[minus], states.first_segment[plus]);
-  copy_prefix(rays.base, rays.minus, first);
-  copy_prefix(rays.base, rays.plus, first);
-  const optics::SurfaceView minus_view = state_view(context.target, minus, wavelength);
-  const optics::SurfaceView plus_view = state_view(context.target, plus, wavelength);
+// The -DELTA and +DELTA rays of variables t..t+count-1, two lanes each, from
+// the earliest of their first changed segments (before it every one equals
+// the base trace, and tracing such a segment again gives the base's bits).
+void trace_derivatives(const StepContext& context, int wavelength, int t, int count, WorkerScratch& rays,
+                       ItemResult& result) {
+  int first = states.first_segment[1 + 2 * t];
+  for (int k = 0; k < count; ++k) {
+    first = std::min(first, std::min(states.first_segment[1 + 2 * (t + k)], states.first_segment[2 + 2 * (t + k)]));
+  }
+  optics::SurfaceView minus_views[kVariablesPerGroup];
+  optics::SurfaceView plus_views[kVariablesPerGroup];
   optics::LaneSet lanes;
-  lanes.add(minus_view, rays.minus);
-  lanes.add(plus_view, rays.plus);
+  for (int k = 0; k < count; ++k) {
+    copy_prefix(rays.base, rays.minus[k], first);
+    copy_prefix(rays.base, rays.plus[k], first);
+    minus_views[k] = state_view(context.target, 1 + 2 * (t + k), wavelength);
+    plus_views[k] = state_view(context.target, 2 + 2 * (t + k), wavelength);
+    lanes.add(minus_views[k], rays.minus[k]);
+    lanes.add(plus_views[k], rays.plus[k]);
+  }
   optics::trace_lanes(lanes, first);
   const int n = context.n;
-  result.JX[t] = (rays.plus.X[n] - rays.minus.X[n]) / (2 * context.delta);
-  result.JY[t] = (rays.plus.Y[n] - rays.minus.Y[n]) / (2 * context.delta);
-  result.JU[t] = (rays.plus.U[n] - rays.minus.U[n]) / (2 * context.delta);
-  result.JV[t] = (rays.plus.V[n] - rays.minus.V[n]) / (2 * context.delta);
+  for (int k = 0; k < count; ++k) {
+    const optics::RayRecord& minus = rays.minus[k];
+    const optics::RayRecord& plus = rays.plus[k];
+    result.JX[t + k] = (plus.X[n] - minus.X[n]) / (2 * context.delta);
+    result.JY[t + k] = (plus.Y[n] - minus.Y[n]) / (2 * context.delta);
+    result.JU[t + k] = (plus.U[n] - minus.U[n]) / (2 * context.delta);
+    result.JV[t + k] = (plus.V[n] - minus.V[n]) / (2 * context.delta);
+  }
 }
 
 void trace_item(int index, int worker, void* raw_context) {
@@ -187,7 +203,10 @@ void trace_item(int index, int worker, void* raw_context) {
   optics::trace_segments(state_view(context.target, 0, item.wavelength), rays.base, 0);
   result.residuals = residuals_at(rays.base, context.n, item.ray);
   if (!context.derivatives) return;
-  for (int t = 0; t < context.nvar; ++t) trace_derivative(context, item.wavelength, t, rays, result);
+  for (int t = 0; t < context.nvar; t += kVariablesPerGroup) {
+    const int count = std::min(kVariablesPerGroup, context.nvar - t);
+    trace_derivatives(context, item.wavelength, t, count, rays, result);
+  }
 }
 
 // The ray-surfaces one item traces, for the choice of workers.

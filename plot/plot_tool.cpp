@@ -1,11 +1,18 @@
 #include "plot/plot_tool.h"
 
 #include <cerrno>
+#include <cmath>
 #include <cstring>
 #include <memory>
 #include <stdexcept>
 
+#include "input/field_rows.h"
 #include "input/prescription_loader.h"
+#include "optics/optical_model.h"
+#include "optics/ray_trace.h"
+#include "paraxial/field_geometry.h"
+#include "plot/draw/field_pictures.h"
+#include "plot/read/field_bundles.h"
 #include "platform/file_access.h"
 #include "platform/replacing_file.h"
 #include "plot/draw/fan_picture.h"
@@ -28,6 +35,9 @@ namespace {
 using Pictures = std::vector<std::pair<std::string, std::string>>;
 
 const std::string kReport = std::string("\"") + reports::kReportFile + "\"";
+
+// Points of the field curves, from the axis to the largest field.
+constexpr int kFieldCurveSteps = 20;
 
 // The whole file; false with `reason` (the system's) when it cannot be read.
 bool read_whole_file(const char* name, std::string& bytes, std::string& reason) {
@@ -66,13 +76,42 @@ bool optional_lens(LensSketch& lens) {
   return load_lens_sketch(lens, problem);
 }
 
+// With field rows in the prescription (now in the engine's model): every
+// field's spots, the layout in the fields' section, the field curves.
+void add_field_pictures(const LensSketch& lens, Pictures& pictures) {
+  static input::FieldSet fields;  // static: large for the stack
+  input::read_fields(input::kPrescriptionFile, fields);
+  if (fields.count < 2) return;
+  const FieldBundles bundles = trace_field_bundles(fields);
+  pictures.push_back({"field-spots.svg", draw_field_spots(bundles, lens.wavelengths_nm)});
+  for (std::size_t s = 0; s < bundles.sections.size(); ++s) {
+    const char* name = bundles.sections[s] == Section::YZ ? "field-layout-yz.svg" : "field-layout-xz.svg";
+    pictures.push_back({name, draw_field_layout(lens, bundles, s)});
+  }
+  const paraxial::FieldGeometry geometry = paraxial::field_geometry(fields, optics::model.SCANMODE);
+  const double pupil_radius = geometry.object_at_infinity ? optics::model.SCANX : std::tan(optics::model.SCANU);
+  std::vector<std::vector<paraxial::FieldCurvePoint>> curves;
+  optics::compute_vertex_positions();
+  for (int w = 0; w < optics::model.NWAVE; ++w) {
+    optics::load_wavelength(w);
+    curves.emplace_back();
+    for (int i = 0; i <= kFieldCurveSteps; ++i) {
+      const double fraction = static_cast<double>(i) / kFieldCurveSteps;
+      curves.back().push_back(paraxial::field_curve_point(optics::model_surfaces(), geometry, pupil_radius, fraction));
+    }
+  }
+  pictures.push_back({"field-curves.svg", draw_field_curves(curves, lens.wavelengths_nm, geometry.object_at_infinity)});
+}
+
 Pictures ray_trace_pictures(const std::vector<std::string>& lines) {
   const RayTraceReport report = parse_ray_trace_report(lines);
   LensSketch lens;
   std::string problem;
   if (!load_lens_sketch(lens, problem)) throw std::runtime_error(problem + ", which the layout of job 1 needs");
   check_report_matches(lens, report);
-  return {{"layout.svg", draw_layout(lens, report)}, {"spots.svg", draw_spots(report, lens.wavelengths_nm)}};
+  Pictures pictures{{"layout.svg", draw_layout(lens, report)}, {"spots.svg", draw_spots(report, lens.wavelengths_nm)}};
+  add_field_pictures(lens, pictures);
+  return pictures;
 }
 
 Pictures fan_pictures(const std::vector<std::string>& lines) {

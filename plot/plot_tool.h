@@ -1,7 +1,10 @@
 // lens-plot's work: read the report "OUT_M.xls" (and the prescription
 // "IN_FM.txt" beside it) in a folder, tell which job wrote it, and write that
 // job's SVG pictures beside it:
-//   job 1        layout.svg and spots.svg
+//   job 1        layout.svg and spots.svg; with field rows in the prescription
+//                also field-spots.svg, field-layout-yz.svg and/or
+//                field-layout-xz.svg (the sections the fields lie in) and
+//                field-curves.svg (plot/draw/field_pictures.h)
 //   job 4        fans.svg
 //   jobs 2 3 5 6 merit.svg
 // Nothing is written unless every picture of the job could be drawn: a

@@ -20,8 +20,17 @@ enum class NumberFormat {
   General,       // "%G"
 };
 
+// The room that the longest text of one number needs (the largest
+// fixed-point double has 309 integer digits).
+constexpr int kNumberTextCapacity = 400;
+
 // Appends the formatted value to `out`, whole however long it is.
 void append_number(std::string& out, NumberFormat format, double value);
+
+// Writes the formatted value at `out`, which has room for
+// kNumberTextCapacity bytes, and returns the end of the text (for rows put
+// together in a buffer of their own).
+char* write_number(char* out, NumberFormat format, double value);
 
 // Appends "%d".
 void append_integer(std::string& out, int value);

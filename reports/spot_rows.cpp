@@ -27,7 +27,18 @@ struct SpotBlock {
 constexpr int kRaysPerBlock = 128;
 constexpr int kBlocksPerBatch = 512;
 
-SpotBlock blocks[kBlocksPerBatch];
+// Two batches: one traced while the other's text is written.
+SpotBlock blocks[2][kBlocksPerBatch];
+
+// One run of the pool: item 0 writes the previous batch's text (if any) into
+// the report, in row order, while items 1..count trace the blocks of this
+// batch. Only item 0 touches the report, and the caller waits for every item.
+struct BatchRun {
+  SpotBlock* tracing;
+  const SpotBlock* written;
+  int written_count;
+  Report* report;
+};
 
 // The position in the disc walk: column i, row j, and the column's reach.
 struct DiscPosition {
@@ -64,14 +75,16 @@ void advance(DiscPosition& p, unsigned long long steps) {
 
 void append_row(std::string& text, unsigned long long row, const optics::RayRecord& ray) {
   const int image = model.NUMB - 1;
-  char digits[24];
-  text.append(digits, std::to_chars(digits, digits + sizeof digits, row).ptr);
+  char line[24 + 4 * (1 + kNumberTextCapacity) + 2];
+  char* end = std::to_chars(line, line + 24, row).ptr;
   const double columns[4] = {ray.U[image], ray.V[image], ray.X[image], ray.Y[image]};
   for (double value : columns) {
-    text += '\t';
-    append_number(text, NumberFormat::FixedWidth10, value);
+    *end++ = '\t';
+    end = write_number(end, NumberFormat::FixedWidth10, value);
   }
-  text += "\r\n";
+  *end++ = '\r';
+  *end++ = '\n';
+  text.append(line, end);
 }
 
 // A block's walk while its rays are traced: where the next ray starts.
@@ -92,8 +105,7 @@ void append_block_row(long long index, const optics::RayRecord& ray, void* conte
   append_row(block.text, block.first_row + static_cast<unsigned long long>(index), ray);
 }
 
-void trace_block(int index, int worker, void*) {
-  SpotBlock& block = blocks[index];
+void trace_block(SpotBlock& block, int worker) {
   block.text.clear();
   // Checked by whichever worker takes the block, so that a stop is seen
   // within a block's work however long the batch; the batch's text is then
@@ -104,12 +116,25 @@ void trace_block(int index, int worker, void*) {
   trace_run(RayRun{&view, 0, block.count, start_block_ray, append_block_row, &walk}, worker);
 }
 
-// Lays out the next batch of blocks from walk position `p` and row count
-// `row` (both moved past it); returns its block count.
-int lay_out_batch(DiscPosition& p, unsigned long long& row, unsigned long long total) {
+void write_blocks(Report& report, const SpotBlock* written, int count) {
+  for (int b = 0; b < count; ++b) report.file_text(written[b].text);
+}
+
+void run_batch_item(int item, int worker, void* context) {
+  const BatchRun& run = *static_cast<const BatchRun*>(context);
+  if (item == 0) {
+    write_blocks(*run.report, run.written, run.written_count);
+  } else {
+    trace_block(run.tracing[item - 1], worker);
+  }
+}
+
+// Lays out the next batch of blocks into `batch` from walk position `p` and
+// row count `row` (both moved past it); returns its block count.
+int lay_out_batch(SpotBlock* batch, DiscPosition& p, unsigned long long& row, unsigned long long total) {
   int count = 0;
   for (; count < kBlocksPerBatch && row < total; ++count) {
-    SpotBlock& block = blocks[count];
+    SpotBlock& block = batch[count];
     block.i = p.i;
     block.j = p.j;
     block.first_row = row + 1;
@@ -148,12 +173,17 @@ void write_spot_rows_in_blocks(Report& report) {
   const int workers = platform::workers_worth_waking(block_count < (1ULL << 40) ? static_cast<long long>(block_count)
                                                                                 : (1LL << 40),
                                                      surfaces_per_block);
-  for (unsigned long long row = 0; row < total;) {
-    const int count = lay_out_batch(p, row, total);
-    platform::run_items_in_parallel(count, workers, trace_block, nullptr);
+  BatchRun run{nullptr, nullptr, 0, &report};
+  for (unsigned long long row = 0, batch = 0; row < total; ++batch) {
+    SpotBlock* const batch_blocks = blocks[batch % 2];
+    const int count = lay_out_batch(batch_blocks, p, row, total);
+    run.tracing = batch_blocks;
+    platform::run_items_in_parallel(count + 1, workers, run_batch_item, &run);
     if (platform::job_was_stopped()) return;  // the report is then dropped
-    for (int b = 0; b < count; ++b) report.file_text(blocks[b].text);
+    run.written = batch_blocks;
+    run.written_count = count;
   }
+  write_blocks(report, run.written, run.written_count);
   if (total > 0) {
     start_spot_ray(model.ray, model.NSCAN, 0);  // the last ray of the walk
     optics::trace_ray();

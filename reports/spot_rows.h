@@ -4,7 +4,8 @@
 //
 // The rays are independent: on more than one thread or with lanes they are
 // traced in blocks of consecutive rows, in lanes, on every worker, each block
-// formatted into its own text, and the blocks written in row order; the last
+// formatted into its own text, and the blocks written in row order, each
+// batch of blocks while the workers trace the next; the last
 // spot ray is then traced once more into the model's ray record, which so
 // ends as the plain loop leaves it. The report is the same bit for bit.
 #pragma once

@@ -8,6 +8,7 @@
 #include <set>
 
 #include "glass/catalogue_search.h"
+#include "input/field_rows.h"
 #include "glass/dispersion.h"
 #include "optics/optical_model.h"
 #include "optics/surface_kinds.h"
@@ -158,6 +159,7 @@ class Converter {
       return;
     }
     primary_ = lens_.primary - 1;
+    out().primary = primary_;
   }
 
   // The medium after each surface, pick-ups resolved, every glass checked
@@ -367,42 +369,78 @@ class Converter {
     set_central_ray(pupil_from_start);
   }
 
-  void set_central_ray(double pupil_from_start) {
-    Prescription& p = out();
-    if (options_.field == 0) {
-      ray_text_ = "central ray on the axis";
-      return;
-    }
-    const int count = lens_.field_count >= 0 ? lens_.field_count : static_cast<int>(lens_.y_fields.size());
-    if (options_.field > count) {
-      problem("--field " + std::to_string(options_.field) + ": the file has " + std::to_string(count) + " fields");
-      return;
-    }
-    const std::size_t i = static_cast<std::size_t>(options_.field - 1);
+  // Field i of the file (from 0) as start values aimed at the entrance-pupil
+  // centre; false with `why` when its type cannot be written.
+  bool field_start(std::size_t i, double pupil_from_start, FieldStart& f, std::string& text, std::string& why) const {
     const double fx = i < lens_.x_fields.size() ? lens_.x_fields[i] : 0.0;
     const double fy = i < lens_.y_fields.size() ? lens_.y_fields[i] : 0.0;
+    const std::string number = std::to_string(i + 1);
     if (lens_.field_type == 0) {
       // Direction (tan x, tan y, 1), through the entrance-pupil centre.
       const double tx = std::tan(fx * kPi / 180);
       const double ty = std::tan(fy * kPi / 180);
-      p.x0 = -(pupil_from_start * tx);
-      p.y0 = -(pupil_from_start * ty);
-      p.u0 = -std::atan(tx);
-      p.v0 = -std::atan(ty);
-      ray_text_ = "central ray: field " + std::to_string(options_.field) + ", " + shortest_text(fx) + ", " +
-                  shortest_text(fy) + " degrees, through the entrance-pupil centre";
-    } else if (lens_.field_type == 1 && !infinite_object_) {
-      p.x0 = fx * scale_;
-      p.y0 = fy * scale_;
-      p.u0 = std::atan(p.x0 / pupil_from_start);
-      p.v0 = std::atan(p.y0 / pupil_from_start);
-      ray_text_ = "central ray: field " + std::to_string(options_.field) + ", object height " + shortest_text(p.x0) +
-                  ", " + shortest_text(p.y0) + " mm, aimed at the entrance-pupil centre";
-    } else {
-      problem("--field " + std::to_string(options_.field) + ": field type " + std::to_string(lens_.field_type) +
-              (lens_.field_type == 1 ? " (object height) with an object at infinity"
-                                     : " is not read; angles (0) and object heights (1) are"));
+      f.x0 = -(pupil_from_start * tx);
+      f.y0 = -(pupil_from_start * ty);
+      f.u0 = -std::atan(tx);
+      f.v0 = -std::atan(ty);
+      text = "field " + number + ", " + shortest_text(fx) + ", " + shortest_text(fy) +
+             " degrees, through the entrance-pupil centre";
+      return true;
     }
+    if (lens_.field_type == 1 && !infinite_object_) {
+      f.x0 = fx * scale_;
+      f.y0 = fy * scale_;
+      f.u0 = std::atan(f.x0 / pupil_from_start);
+      f.v0 = std::atan(f.y0 / pupil_from_start);
+      text = "field " + number + ", object height " + shortest_text(f.x0) + ", " + shortest_text(f.y0) +
+             " mm, aimed at the entrance-pupil centre";
+      return true;
+    }
+    why = "field type " + std::to_string(lens_.field_type) +
+          (lens_.field_type == 1 ? " (object height) with an object at infinity"
+                                 : " is not read; angles (0) and object heights (1) are");
+    return false;
+  }
+
+  int file_field_count() const {
+    return lens_.field_count >= 0 ? lens_.field_count : static_cast<int>(lens_.y_fields.size());
+  }
+
+  void set_central_ray(double pupil_from_start) {
+    Prescription& p = out();
+    const int count = file_field_count();
+    std::string why;
+    for (int i = 0; i < count && i + 1 < input::kMaxFields; ++i) {
+      FieldStart f;
+      std::string text;
+      if (!field_start(static_cast<std::size_t>(i), pupil_from_start, f, text, why)) break;
+      p.fields.push_back(f);
+    }
+    if (count > 0 && p.fields.empty()) {
+      p.summary_notes.push_back("fields: not written, " + why);
+    } else if (count > 0) {
+      p.summary_notes.push_back("fields: " + std::to_string(p.fields.size()) + " of the file in the field rows (row " +
+                                std::to_string(input::kFirstFieldRow) + " on), after field 1 (the central ray)");
+    }
+    if (options_.field == 0) {
+      ray_text_ = "central ray on the axis";
+      return;
+    }
+    if (options_.field > count) {
+      problem("--field " + std::to_string(options_.field) + ": the file has " + std::to_string(count) + " fields");
+      return;
+    }
+    FieldStart central;
+    std::string text;
+    if (!field_start(static_cast<std::size_t>(options_.field - 1), pupil_from_start, central, text, why)) {
+      problem("--field " + std::to_string(options_.field) + ": " + why);
+      return;
+    }
+    p.u0 = central.u0;
+    p.v0 = central.v0;
+    p.x0 = central.x0;
+    p.y0 = central.y0;
+    ray_text_ = "central ray: " + text;
   }
 
   void write_summary() {
@@ -438,6 +476,7 @@ class Converter {
     lines.push_back(ray_text_ + "; scan: " +
                     (p.scan_mode == 1 ? "position, +-" + shortest_text(p.scan_x) + " mm across the entrance pupil"
                                       : "angle, +-" + shortest_text(p.scan_u) + " rad to the pupil's edge"));
+    for (const std::string& note : p.summary_notes) lines.push_back(note);
     if (scale_ != 1) lines.push_back("units: the file's inches converted to millimetres");
   }
 };

@@ -35,6 +35,11 @@ struct SheetSurface {
   std::vector<double> indices;  // per wavelength
 };
 
+// Start values of one field (rad, rad, mm, mm), weight 1.
+struct FieldStart {
+  double u0 = 0, v0 = 0, x0 = 0, y0 = 0;
+};
+
 struct Prescription {
   std::string title;
   int scan_mode = 1;
@@ -44,7 +49,12 @@ struct Prescription {
   std::vector<double> wavelengths_nm;
   std::vector<double> weights;
   std::vector<SheetSurface> surfaces;
-  std::vector<std::string> summary;  // lines for the console
+  // Every field of the file, aimed at the entrance-pupil centre, for the
+  // field rows (input/field_rows.h); field 1 is the central ray above.
+  std::vector<FieldStart> fields;
+  int primary = 0;                         // the primary wavelength, from 0
+  std::vector<std::string> summary;        // lines for the console
+  std::vector<std::string> summary_notes;  // lines of the conversion, added to the summary
 };
 
 struct Conversion {

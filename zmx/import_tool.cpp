@@ -7,11 +7,14 @@
 #include <string>
 
 #include "apps/tool_command_line.h"
+#include "input/field_rows.h"
 #include "input/prescription_loader.h"
+#include "optics/optical_model.h"
 #include "platform/file_access.h"
 #include "platform/working_directory.h"
 #include "zmx/conversion.h"
 #include "zmx/lens_file.h"
+#include "zmx/lost_rays.h"
 #include "zmx/prescription_sheet.h"
 #include "zmx/text_decoding.h"
 
@@ -34,6 +37,11 @@ void print_description(std::FILE* out) {
                "used. Glass names go to column 28 of the sheet, which the engine never reads.\n"
                "The central ray runs on the axis and the scan covers the paraxial entrance\n"
                "pupil (position scan for an object at infinity, angle scan for a finite one).\n"
+               "Every field of the file (angles, or object heights of a finite object) is\n"
+               "written as a field row (from row 120 on, labelled \"field\"), aimed at the\n"
+               "centre of the entrance pupil; field 1 is the central ray. Each field's spot\n"
+               "bundle is then traced once at the primary wavelength, and a field that loses\n"
+               "rays gets a warning naming the surfaces and the share of rays lost.\n"
                "Text cells are written in ASCII (the front end reads the sheet as Shift_JIS):\n"
                "other characters of names and comments become \"?\".\n"
                "\n"
@@ -149,6 +157,20 @@ std::string base_name(const std::string& path) {
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
+// The sheet just written, read back by the engine's loader: each field's
+// bundle traced once at the primary wavelength, and a warning for every
+// field that loses rays, so that a lens whose stop or rims cut the scan
+// does not import in silence.
+void warn_of_lost_rays(const Prescription& p, std::FILE* err) {
+  input::load_prescription();
+  static input::FieldSet fields;  // static: large for the stack
+  input::read_fields(input::kPrescriptionFile, fields);
+  const int w = p.primary;
+  for (const std::string& line : lost_ray_lines(trace_field_bundles_once(fields, w), optics::model.WAVE[w])) {
+    std::fprintf(err, "lens-import: warning: %s\n", line.c_str());
+  }
+}
+
 }  // namespace
 
 int run_lens_import(int argc, char** argv, std::FILE* out, std::FILE* err) {
@@ -200,6 +222,8 @@ int run_lens_import(int argc, char** argv, std::FILE* out, std::FILE* err) {
   }
   std::fprintf(out, "lens-import: %s (%s) -> %s\n", file, decoded.encoding.c_str(), target.c_str());
   for (const std::string& line : conversion.prescription.summary) std::fprintf(out, "  %s\n", line.c_str());
+  std::fflush(out);
+  warn_of_lost_rays(conversion.prescription, err);
   return kImported;
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "input/field_rows.h"
 #include "input/prescription_cells.h"
 #include "paraxial/number_text.h"
 #include "paraxial/prescription_notes.h"
@@ -100,6 +101,19 @@ std::string prescription_sheet(const Prescription& p, const std::string& source_
     sheet.set(input::kLinkColumn, row, "0");
     for (int j = 0; j < nwave; ++j) sheet.set(input::index_column(j), row, s.indices[static_cast<std::size_t>(j)]);
     sheet.set(input::kGlassColumn, row, s.glass);
+  }
+  if (!p.fields.empty()) {
+    // Row 119 names the columns; it starts with no field label, so it is no field.
+    const char* names[] = {"fields (each row below)", "U0 (rad)", "V0 (rad)", "X0 (mm)", "Y0 (mm)", "weight"};
+    for (int c = 0; c < 6; ++c) sheet.set(c, input::kFirstFieldRow - 1, names[c]);
+  }
+  for (std::size_t f = 0; f < p.fields.size(); ++f) {
+    const int row = input::kFirstFieldRow + static_cast<int>(f);
+    sheet.set(0, row, input::kFieldLabel);
+    // A field on an axis is written 0, not -0.
+    const double values[] = {p.fields[f].u0, p.fields[f].v0, p.fields[f].x0, p.fields[f].y0};
+    for (int c = 0; c < 4; ++c) sheet.set(1 + c, row, values[c] == 0 ? 0.0 : values[c]);
+    sheet.set(5, row, "1");
   }
   return sheet.text();
 }

@@ -157,12 +157,15 @@ Sub RemoveSpotCharts(first As Long)
 	Next w
 End Sub
 
-' The chart shape named NAME on the sheet Charts (Null if none). Charts are
-' found by their shape's name, which a saved workbook keeps; the name of
-' the chart object itself becomes "Object 1" and so on when it is opened.
-Function ChartShape(name As String) As Object
-	Dim page As Object, i As Long, shape As Object
-	page = ThisComponent.Sheets.getByName(CHART_SHEET).DrawPage
+' The chart shape named NAME on the sheet Charts, or on SHEETNAME (Null if
+' none). Charts are found by their shape's name, which a saved workbook
+' keeps; the name of the chart object itself becomes "Object 1" and so on
+' when it is opened.
+Function ChartShape(name As String, Optional sheetName) As Object
+	Dim page As Object, i As Long, shape As Object, target As String
+	target = CHART_SHEET
+	If Not IsMissing(sheetName) Then target = sheetName
+	page = ThisComponent.Sheets.getByName(target).DrawPage
 	For i = 0 To page.Count - 1
 		shape = page.getByIndex(i)
 		If shape.supportsService("com.sun.star.drawing.OLE2Shape") Then
@@ -386,24 +389,28 @@ End Sub
 
 ' ---- chart helpers -----------------------------------------------------------------
 
-' A new XY chart on the sheet Charts, without series.
-Function NewXYChart(name As String, x As Long, y As Long, width As Long, height As Long, title As String) As Object
+' A new XY chart on the sheet Charts (or on SHEETNAME), without series.
+Function NewXYChart(name As String, x As Long, y As Long, width As Long, height As Long, title As String, _
+		Optional sheetName) As Object
 	Dim rect As New com.sun.star.awt.Rectangle, ranges(0) As New com.sun.star.table.CellRangeAddress
 	Dim charts As Object, chart As Object, shape As Object, page As Object, objectName As String, i As Long
-	charts = ThisComponent.Sheets.getByName(CHART_SHEET).Charts
+	Dim target As String
+	target = CHART_SHEET
+	If Not IsMissing(sheetName) Then target = sheetName
+	charts = ThisComponent.Sheets.getByName(target).Charts
 	rect.X = x : rect.Y = y : rect.Width = width : rect.Height = height
 	ranges(0).Sheet = ThisComponent.Sheets.getByName(DATA_SHEET).RangeAddress.Sheet
 	ranges(0).StartColumn = 0 : ranges(0).EndColumn = 1 : ranges(0).StartRow = 0 : ranges(0).EndRow = 1
 	' A chart is redrawn in place: a removed chart's object name goes to the
 	' next chart added, which could then show the removed one's picture.
-	shape = ChartShape(name)
+	shape = ChartShape(name, target)
 	If IsNull(shape) Then
 		objectName = name
 		Do While charts.hasByName(objectName)
 			objectName = objectName & "x"
 		Loop
 		charts.addNewByName(objectName, rect, ranges(), True, False)
-		page = ThisComponent.Sheets.getByName(CHART_SHEET).DrawPage
+		page = ThisComponent.Sheets.getByName(target).DrawPage
 		For i = 0 To page.Count - 1
 			If page.getByIndex(i).supportsService("com.sun.star.drawing.OLE2Shape") Then
 				If page.getByIndex(i).PersistName = objectName Then shape = page.getByIndex(i)
@@ -412,6 +419,14 @@ Function NewXYChart(name As String, x As Long, y As Long, width As Long, height 
 		shape.Name = name
 	End If
 	chart = shape.Model
+	' A chart read back from a saved workbook may come with a table of its
+	' own (an internal data provider) instead of the cells: that table reads
+	' every range as its first column and never changes, so such a chart
+	' plotted dY = dX and kept the points of the run before. Its series are
+	' made from the cells again.
+	If chart.hasInternalDataProvider() Then
+		chart.attachDataProvider(ThisComponent.createInstance("com.sun.star.chart2.data.DataProvider"))
+	End If
 	chart.Diagram = chart.createInstance("com.sun.star.chart.XYDiagram")
 	ChartType(chart).setDataSeries(Array())
 	chart.Diagram.HasXAxis = True
@@ -444,23 +459,28 @@ Function ChartType(chart As Object) As Object
 	ChartType = chart.getFirstDiagram().getCoordinateSystems()(0).getChartTypes()(0)
 End Function
 
-' Adds the series of the ChartData columns CX (x) and CY (y), rows 2 to
-' N + 1: points only, or a line without points.
-Sub AddSeries(chart As Object, cx As Long, cy As Long, n As Long, label As String, asLine As Boolean, colour As Long)
+' Adds the series of the ChartData columns (or DATASHEET's) CX (x) and CY
+' (y), rows 2 to N + 1, its label in row 1 of CY: points only, or a line
+' without points.
+Sub AddSeries(chart As Object, cx As Long, cy As Long, n As Long, label As String, asLine As Boolean, colour As Long, _
+		Optional dataSheet)
 	Dim provider As Object, series As Object, xs As Object, ys As Object, lx As Object, ly As Object
 	Dim symbol As New com.sun.star.chart2.Symbol, labelSequence As Object
+	Dim source As String
+	source = DATA_SHEET
+	If Not IsMissing(dataSheet) Then source = dataSheet
 	provider = chart.getDataProvider()
 	series = createUnoService("com.sun.star.chart2.DataSeries")
-	xs = provider.createDataSequenceByRangeRepresentation(DataRange(cx, 1, n))
+	xs = provider.createDataSequenceByRangeRepresentation(DataRange(cx, 1, n, source))
 	xs.Role = "values-x"
-	ys = provider.createDataSequenceByRangeRepresentation(DataRange(cy, 1, n))
+	ys = provider.createDataSequenceByRangeRepresentation(DataRange(cy, 1, n, source))
 	ys.Role = "values-y"
 	lx = createUnoService("com.sun.star.chart2.data.LabeledDataSequence")
 	lx.setValues(xs)
 	ly = createUnoService("com.sun.star.chart2.data.LabeledDataSequence")
 	ly.setValues(ys)
-	ThisComponent.Sheets.getByName(DATA_SHEET).getCellByPosition(cy, 0).String = label
-	labelSequence = provider.createDataSequenceByRangeRepresentation(DataRange(cy, 0, 1))
+	ThisComponent.Sheets.getByName(source).getCellByPosition(cy, 0).String = label
+	labelSequence = provider.createDataSequenceByRangeRepresentation(DataRange(cy, 0, 1, source))
 	labelSequence.Role = "label"
 	ly.setLabel(labelSequence)
 	series.setData(Array(lx, ly))
@@ -482,10 +502,15 @@ Sub AddSeries(chart As Object, cx As Long, cy As Long, n As Long, label As Strin
 	ChartType(chart).addDataSeries(series)
 End Sub
 
-' "$ChartData.$A$2:$A$30" for column C, N rows from row R (from 0).
-Function DataRange(c As Long, r As Long, n As Long) As String
+' "$ChartData.$A$2:$A$30" for column C, N rows from row R (from 0), of
+' ChartData or SHEETNAME.
+Function DataRange(c As Long, r As Long, n As Long, Optional sheetName) As String
 	Dim sheet As Object, address As String
-	sheet = ThisComponent.Sheets.getByName(DATA_SHEET)
+	If IsMissing(sheetName) Then
+		sheet = ThisComponent.Sheets.getByName(DATA_SHEET)
+	Else
+		sheet = ThisComponent.Sheets.getByName(sheetName)
+	End If
 	address = sheet.getCellRangeByPosition(c, r, c, r + n - 1).AbsoluteName
 	DataRange = address
 End Function

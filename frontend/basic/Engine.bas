@@ -2,7 +2,8 @@ REM The workbook's side of the flag-file handshake with lens-engine.
 REM RunJob exports the sheets IN_FM and IN_FM2 as the engine reads them,
 REM makes sure an engine answers in the workbook's folder, runs the job and
 REM imports the report into the sheet Report. LoadInputs reads input files
-REM into the sheets; StopEngine stops the engine. Every outcome is written
+REM into the sheets; AcceptResult takes an optimised lens ("OUT_FM.txt")
+REM into the sheet Lens; StopEngine stops the engine. Every outcome is written
 REM to the cell named Status: nothing here opens a dialog, so the macros
 REM run the same with and without a window.
 Option Explicit
@@ -27,7 +28,7 @@ Global startedFolder As String
 ' Listens for the workbook's closing, to stop that engine.
 Global closeListener As Object
 
-' ---- the three commands ---------------------------------------------------
+' ---- the commands ----------------------------------------------------------
 
 Sub RunJob()
 	Dim folder As String, files(1) As String, texts(1) As String, sheetNames(1) As String
@@ -75,6 +76,7 @@ Sub RunJob()
 	ImportReport folder & "/" & REPORT_FILE
 	WriteFlag folder, "3"
 	Charts.UpdateCharts
+	Layout.UpdateLayout folder, EngineExecutable(folder)
 	SetStatus "done"
 	Exit Sub
 Failed:
@@ -82,7 +84,7 @@ Failed:
 End Sub
 
 Sub LoadInputs()
-	Dim folder As String
+	Dim folder As String, count As Long
 	On Error GoTo Failed
 	folder = WorkbookFolder()
 	If folder = "" Then
@@ -99,8 +101,43 @@ Sub LoadInputs()
 	Else
 		ClearInputArea ThisComponent.Sheets.getByName("IN_FM2")
 	End If
-	MarkLensSheetUnlinked
-	SetStatus "loaded"
+	count = LensSheet.FillLensFromInputs()
+	SetStatus "loaded; the sheet Lens shows its " & count & " surfaces and feeds IN_FM"
+	Exit Sub
+Failed:
+	SetStatus BasicError(Error$, Err, Erl)
+End Sub
+
+' Takes the curvatures and spacings that the last optimisation changed
+' ("OUT_FM.txt", written with its report) into the sheet Lens, exactly, so
+' that the next Run starts from the optimised lens.
+Sub AcceptResult()
+	Dim folder As String, job As Integer, problem As String
+	On Error GoTo Failed
+	folder = WorkbookFolder()
+	If folder = "" Then
+		SetStatus "error: save the workbook first: OUT_FM.txt is read from its folder"
+		Exit Sub
+	End If
+	job = Charts.ReportJob(Charts.UsedData(ThisComponent.Sheets.getByName("Report")))
+	If job <> 2 And job <> 3 And job <> 5 And job <> 6 Then
+		If job = 0 Then
+			SetStatus "error: nothing to accept: no report yet; run an optimisation (job 2, 3, 5 or 6) first"
+		Else
+			SetStatus "error: nothing to accept: the last report is of job " & job & ", not of an optimisation (2, 3, 5, 6)"
+		End If
+		Exit Sub
+	End If
+	If Not FileExists(folder & "/OUT_FM.txt") Then
+		SetStatus "error: nothing to accept: the engine wrote no OUT_FM.txt in " & ConvertFromURL(folder)
+		Exit Sub
+	End If
+	problem = LensSheet.TakeOptimisedValues(folder)
+	If problem <> "" Then
+		SetStatus "error: " & problem
+		Exit Sub
+	End If
+	SetStatus "accepted"
 	Exit Sub
 Failed:
 	SetStatus BasicError(Error$, Err, Erl)
@@ -310,7 +347,7 @@ End Function
 Function SheetAsText(sheetName As String, text As String) As String
 	Dim sheet As Object, cursor As Object, range As Object, data, row, errors As Object
 	Dim lastColumn As Long, lastRow As Long, r As Long, c As Long, field As String, line As String
-	Dim lines() As String
+	Dim lines() As String, where As String
 	sheet = ThisComponent.Sheets.getByName(sheetName)
 	cursor = sheet.createCursor()
 	cursor.gotoEndOfUsedArea(False)
@@ -333,7 +370,13 @@ Function SheetAsText(sheetName As String, text As String) As String
 				If VarType(row(c)) = V_STRING Then
 					field = row(c)
 					If LCase(Left(LTrim(field), 6)) = "error:" Then
-						SheetAsText = "cell " & CellName(sheetName, c, r) & " holds " & field
+						where = ""
+						If sheetName = PANEL_SHEET Then where = LensSheet.LensCellFor(c, r)
+						If where <> "" Then
+							SheetAsText = where & ": " & Trim(Mid(LTrim(field), 7))
+						Else
+							SheetAsText = "cell " & CellName(sheetName, c, r) & " holds " & field
+						End If
 						Exit Function
 					End If
 					If InStr(field, Chr(9)) > 0 Or InStr(field, Chr(10)) > 0 Or InStr(field, Chr(13)) > 0 Then
@@ -362,10 +405,18 @@ Function CellName(sheetName As String, c As Long, r As Long) As String
 	CellName = sheetName & "." & Replace(Mid(absolute, InStr(absolute, ".") + 1), "$", "")
 End Function
 
+' The first cell of the ranges; for an IN_FM cell that the sheet Lens
+' feeds, the Lens cell and its surface instead.
 Function FirstCellName(ranges As Object) As String
-	Dim address
+	Dim address, sheetName As String, lensCell As String
 	address = ranges.getRangeAddresses()(0)
-	FirstCellName = CellName(ThisComponent.Sheets.getByIndex(address.Sheet).Name, address.StartColumn, address.StartRow)
+	sheetName = ThisComponent.Sheets.getByIndex(address.Sheet).Name
+	If sheetName = PANEL_SHEET Then lensCell = LensSheet.LensCellFor(address.StartColumn, address.StartRow)
+	If lensCell <> "" Then
+		FirstCellName = lensCell
+	Else
+		FirstCellName = CellName(sheetName, address.StartColumn, address.StartRow)
+	End If
 End Function
 
 ' Writes TEXT as Shift_JIS to the file URL, replacing the file.
@@ -490,15 +541,6 @@ Sub ClearInputArea(sheet As Object)
 	If sheet.Name = PANEL_SHEET Then panelRange.setDataArray(panel)
 End Sub
 
-' After LoadInputs the sheet IN_FM holds plain values; the designer's
-' sheet Lens no longer feeds it.
-Sub MarkLensSheetUnlinked()
-	If ThisComponent.Sheets.hasByName("Lens") Then
-		ThisComponent.Sheets.getByName("Lens").getCellByPosition(0, 1).String = _
-			"IN_FM now holds the values loaded from IN_FM.txt: this sheet no longer feeds it."
-	End If
-End Sub
-
 ' ---- the report --------------------------------------------------------------
 
 ' Opens the report as Shift_JIS text (tab-separated, "." as the decimal
@@ -568,13 +610,25 @@ End Function
 Private Const GLASS_SHEET = "Glass"
 Private Const GLASS_HEADER_ROW = 3
 
+' How many near names an unknown glass gets.
+Private Const NEAREST_GLASSES = 5
+' The last search for near names: a lens row asks once per wavelength.
+Global nearestWanted As String
+Global nearestCount As Long
+Global nearestText As String
+
 ' The refractive index of a catalogue glass at WAVELENGTH nm, or a text
 ' beginning with "error:". The name is matched without regard to case; a
-' name that several makers use needs MAKER.
-Function GLASSINDEX(name, wavelength, Optional maker)
+' name that several makers use needs MAKER. An unknown name gets the
+' nearest names of the sheet Glass, found as lens-import finds them.
+Function GLASSINDEX(Optional name, Optional wavelength, Optional maker)
 	Dim sheet As Object, cursor As Object, names, found() As Long, count As Long, r As Long
 	Dim wanted As String, wantedMaker As String, makers As String, lastRow As Long
 	On Error GoTo Failed
+	If IsMissing(name) Or IsMissing(wavelength) Then
+		GLASSINDEX = "error: GLASSINDEX needs a glass name and a wavelength in nm, as in GLASSINDEX(""N-BK7""; 587.5618)"
+		Exit Function
+	End If
 	wanted = UCase(Trim(CStr(name)))
 	If Not IsMissing(maker) Then
 		If Not IsEmpty(maker) Then wantedMaker = UCase(Trim(CStr(maker)))
@@ -608,7 +662,7 @@ Function GLASSINDEX(name, wavelength, Optional maker)
 		End If
 	Next r
 	If count = 0 And makers = "" Then
-		GLASSINDEX = "error: unknown glass " & name
+		GLASSINDEX = "error: unknown glass " & Trim(CStr(name)) & "; nearest: " & NearestGlasses(names, wanted)
 	ElseIf count = 0 Then
 		GLASSINDEX = "error: no glass " & name & " by " & maker & " (it is made by " & makers & ")"
 	ElseIf count > 1 Then
@@ -619,6 +673,79 @@ Function GLASSINDEX(name, wavelength, Optional maker)
 	Exit Function
 Failed:
 	GLASSINDEX = "error: " & Error$
+End Function
+
+' The NEAREST_GLASSES names of NAMES (maker, name rows) that come closest to
+' WANTED (upper case), as "N-SF5 (SCHOTT), N-SF56 (SCHOTT), ...": names
+' that contain it first, the shortest first, then by edit distance; ties
+' in the sheet's order.
+Function NearestGlasses(names, wanted As String) As String
+	Dim keys() As Long, order() As Long, r As Long, i As Long, j As Long, candidate As String, key As Long
+	Dim text As String, kept As Long, swap As Long, wantedCodes() As Long
+	If wanted = nearestWanted And UBound(names) + 1 = nearestCount And nearestText <> "" Then
+		NearestGlasses = nearestText
+		Exit Function
+	End If
+	wantedCodes = CharacterCodes(wanted)
+	ReDim keys(UBound(names)) : ReDim order(UBound(names))
+	For r = 0 To UBound(names)
+		candidate = UCase(CStr(names(r)(1)))
+		If InStr(candidate, wanted) > 0 Then
+			key = Len(candidate) - Len(wanted)
+		Else
+			key = 100000 + EditDistance(wantedCodes, CharacterCodes(candidate))
+		End If
+		keys(r) = key
+		order(r) = r
+	Next r
+	' A selection of the first few, stable: the earlier row wins a tie.
+	kept = NEAREST_GLASSES
+	If kept > UBound(names) + 1 Then kept = UBound(names) + 1
+	For i = 0 To kept - 1
+		For j = i + 1 To UBound(names)
+			If keys(order(j)) < keys(order(i)) Or (keys(order(j)) = keys(order(i)) And order(j) < order(i)) Then
+				swap = order(i) : order(i) = order(j) : order(j) = swap
+			End If
+		Next j
+		If text <> "" Then text = text & ", "
+		text = text & names(order(i))(1) & " (" & names(order(i))(0) & ")"
+	Next i
+	nearestWanted = wanted : nearestCount = UBound(names) + 1 : nearestText = text
+	NearestGlasses = text
+End Function
+
+' The character codes of TEXT, from index 1.
+Function CharacterCodes(text As String)
+	Dim codes() As Long, i As Long
+	ReDim codes(Len(text))
+	For i = 1 To Len(text)
+		codes(i) = Asc(Mid(text, i, 1))
+	Next i
+	CharacterCodes = codes
+End Function
+
+' Levenshtein distance of two short texts given by their CharacterCodes.
+Function EditDistance(a, b) As Long
+	Dim row() As Long, i As Long, j As Long, diagonal As Long, above As Long, best As Long, lengthB As Long
+	lengthB = UBound(b)
+	ReDim row(lengthB)
+	For j = 0 To lengthB
+		row(j) = j
+	Next j
+	For i = 1 To UBound(a)
+		diagonal = row(0)
+		row(0) = i
+		For j = 1 To lengthB
+			above = row(j)
+			best = diagonal
+			If a(i) <> b(j) Then best = best + 1
+			If above + 1 < best Then best = above + 1
+			If row(j - 1) + 1 < best Then best = row(j - 1) + 1
+			row(j) = best
+			diagonal = above
+		Next j
+	Next i
+	EditDistance = row(lengthB)
 End Function
 
 ' The index of the glass in ROW of the sheet at WAVELENGTH nm.

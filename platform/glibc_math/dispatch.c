@@ -1,9 +1,10 @@
-// The math functions of the Windows build: sin, cos, sincos, tan, atan, asin,
-// acos, pow, log and log10, compiled from the GNU C library's own sources so
-// that every result equals, bit for bit, the one the Linux build gets from its
-// C library.
-// Windows' C runtimes round differently in the last bit, and a last-bit
-// difference shows in the reports.
+// The engine's math functions: sin, cos, sincos, tan, atan, asin, acos, pow,
+// log and log10, compiled from the GNU C library's own sources so that every
+// result equals, bit for bit, the one the system's GNU C library gives.
+// On Windows, whose C runtimes round differently in the last bit (a last-bit
+// difference shows in the reports), they make the reports equal Linux's. On
+// Linux they are the same code as the system's, without the rounding-mode
+// guard at every call (shim/fenv_private.h).
 //
 // The GNU C library has three builds of each function on x86-64 and chooses
 // one when a program starts: FMA (when the processor has FMA and AVX2), FMA4
@@ -13,6 +14,7 @@
 //
 // These definitions replace the C runtime's functions of the same names at
 // link time.
+#include <errno.h>
 #include <stdint.h>
 
 #define LENS_GLIBC_DECLARE(variant)                                          \
@@ -73,11 +75,33 @@ double sin(double x) { LENS_GLIBC_DISPATCH(sin, (x)) }
 double cos(double x) { LENS_GLIBC_DISPATCH(cos, (x)) }
 double tan(double x) { LENS_GLIBC_DISPATCH(tan, (x)) }
 double atan(double x) { LENS_GLIBC_DISPATCH(atan, (x)) }
-double asin(double x) { LENS_GLIBC_DISPATCH(asin, (x)) }
-double acos(double x) { LENS_GLIBC_DISPATCH(acos, (x)) }
+// The C library's public asin, acos and log10 on x86-64 are its
+// compatibility wrappers around these functions: outside the domain they set
+// errno and return a positive not-a-number (the functions themselves give a
+// negative one), and log10 of zero is minus infinity.
+double asin(double x) {
+  if (__builtin_isgreater(__builtin_fabs(x), 1.0)) {
+    errno = EDOM;
+    return __builtin_nan("");
+  }
+  LENS_GLIBC_DISPATCH(asin, (x))
+}
+double acos(double x) {
+  if (__builtin_isgreater(__builtin_fabs(x), 1.0)) {
+    errno = EDOM;
+    return __builtin_nan("");
+  }
+  LENS_GLIBC_DISPATCH(acos, (x))
+}
 double pow(double x, double y) { LENS_GLIBC_DISPATCH(pow, (x, y)) }
 double log(double x) { LENS_GLIBC_DISPATCH(log, (x)) }
-double log10(double x) { return lens_glibc_log10(x); }
+double log10(double x) {
+  if (__builtin_islessequal(x, 0.0)) {
+    errno = x == 0.0 ? ERANGE : EDOM;
+    return x == 0.0 ? -__builtin_inf() : __builtin_nan("");
+  }
+  return lens_glibc_log10(x);
+}
 
 void sincos(double x, double* s, double* c) {
   switch (current_variant()) {

@@ -30,11 +30,11 @@ struct Geometry {
 
 // How far the rays reach at each surface, and the z range they cover (at a
 // mirror, the true hit point too).
-void measure_rays(const LensSketch& lens, const RayTraceReport& report, Geometry& g) {
+void measure_rays(const LensSketch& lens, const LayoutRays& rays, Geometry& g) {
   const std::size_t n = lens.surfaces.size();
   g.reach.assign(n, 0.0);
-  for (const auto& wave : report.wavelengths) {
-    for (const auto& table : wave.rays) {
+  for (const auto& group : rays.groups) {
+    for (const auto& table : group.rays) {
       for (std::size_t k = 0; k < table.size() && k < n; ++k) {
         if (std::isfinite(table[k].x)) g.reach[k] = std::max(g.reach[k], std::fabs(table[k].x));
         g.z.add(table[k].z);
@@ -93,9 +93,9 @@ void trace_outlines(const LensSketch& lens, Geometry& g) {
   }
 }
 
-Geometry measure(const LensSketch& lens, const RayTraceReport& report) {
+Geometry measure(const LensSketch& lens, const LayoutRays& rays) {
   Geometry g;
-  measure_rays(lens, report, g);
+  measure_rays(lens, rays, g);
   mark_glass(lens, g);
   size_surfaces(lens, g);
   trace_outlines(lens, g);
@@ -128,14 +128,14 @@ struct View {
 constexpr std::size_t kLegendColumns = 5;
 constexpr double kLegendRowHeight = 15.0;
 
-View fit_view(const Geometry& g, std::size_t wavelengths) {
+View fit_view(const Geometry& g, std::size_t groups) {
   constexpr double kMaxPlotWidth = 1000.0;
   constexpr double kMaxPlotHeight = 640.0;
   double max_height = g.aperture;
   for (const double h : g.height) max_height = std::max(max_height, h);
   View v;
   // The plot starts below the legend's last row.
-  const std::size_t legend_rows = std::max<std::size_t>(1, (wavelengths + kLegendColumns - 1) / kLegendColumns);
+  const std::size_t legend_rows = std::max<std::size_t>(1, (groups + kLegendColumns - 1) / kLegendColumns);
   v.top += kLegendRowHeight * static_cast<double>(legend_rows - 1);
   v.z_low = g.z.low;
   v.z_span = std::max(g.z.span(), 1e-6);
@@ -150,11 +150,11 @@ View fit_view(const Geometry& g, std::size_t wavelengths) {
   return v;
 }
 
-void draw_title_and_axis(SvgWriter& svg, const View& v) {
+void draw_title_and_axis(SvgWriter& svg, const View& v, const std::string& text) {
   TextStyle title;
   title.size = 17;
   title.bold = true;
-  svg.text({20, 28}, "Job 1: lens layout and traced rays (x-z section, to scale)", title);
+  svg.text({20, 28}, text, title);
   svg.line({v.left - 20, v.axis_y}, {v.left + v.plot_width + 20, v.axis_y},
            Paint{"#9e9e9e", "none", 1.0, "8 3 2 3", 1.0}, {{"class", "axis"}});
 }
@@ -205,39 +205,40 @@ SurfaceCounts draw_surfaces(SvgWriter& svg, const LensSketch& lens, const Geomet
   return counts;
 }
 
-// The report's Z and X of each ray, broken where a value is not finite;
+// The Z and heights of each ray, broken where a value is not finite;
 // returns the count of values left out.
-int draw_rays(SvgWriter& svg, const LensSketch& lens, const RayTraceReport& report, const View& v,
-              const std::vector<std::string>& colours) {
+int draw_rays(SvgWriter& svg, const LensSketch& lens, const LayoutRays& rays, const View& v) {
   int left_out = 0;
   const std::size_t n = lens.surfaces.size();
-  for (std::size_t w = 0; w < report.wavelengths.size(); ++w) {
-    const auto& wave = report.wavelengths[w];
-    // Earlier wavelengths are drawn wider, so that rays which coincide still
+  for (std::size_t w = 0; w < rays.groups.size(); ++w) {
+    const RayGroup& group = rays.groups[w];
+    // Earlier groups are drawn wider, so that rays which coincide still
     // show every colour at their edges.
-    const double behind = static_cast<double>(report.wavelengths.size() - 1 - w);
-    for (std::size_t r = 0; r < wave.rays.size(); ++r) {
+    const double behind = static_cast<double>(rays.groups.size() - 1 - w);
+    for (std::size_t r = 0; r < group.rays.size(); ++r) {
       std::vector<std::vector<Point>> pieces(1);
-      for (std::size_t k = 0; k < wave.rays[r].size() && k < n; ++k) {
-        const RayTableRow& row = wave.rays[r][k];
+      for (std::size_t k = 0; k < group.rays[r].size() && k < n; ++k) {
+        const RayTableRow& row = group.rays[r][k];
         left_out += (std::isfinite(row.z) ? 0 : 1) + (std::isfinite(row.x) ? 0 : 1);
         if (!std::isfinite(row.z) || !std::isfinite(row.x)) {
           if (!pieces.back().empty()) pieces.emplace_back();
           continue;
         }
-        if (k > 0 && reflects_at(lens.surfaces[k], w)) {
+        if (k > 0 && reflects_at(lens.surfaces[k], group.wavelength)) {
           // The ray meets the true arc, then the trace goes on from the hit
           // point mirrored about the vertex plane.
           pieces.back().push_back(v.pixel({2.0 * lens.surfaces[k].vertex_z - row.z, row.x}));
         }
         pieces.back().push_back(v.pixel({row.z, row.x}));
       }
+      Attributes attributes{{"class", "ray"}};
+      attributes.insert(attributes.end(), group.attributes.begin(), group.attributes.end());
+      attributes.push_back({"data-ray", std::to_string(r + 1)});
+      const bool dashed = group.dash_fourth && r == 3;
       for (const auto& piece : pieces) {
         if (piece.size() < 2) continue;
-        svg.polyline(piece, Paint{colours[w], "none", 1.0 + std::min(behind, 4.0) * 1.2, r == 3 ? "5 4" : "", 1.0},
-                     {{"class", "ray"},
-                      {"data-wavelength", std::to_string(wave.number)},
-                      {"data-ray", std::to_string(r + 1)}});
+        svg.polyline(piece, Paint{group.colour, "none", 1.0 + std::min(behind, 4.0) * 1.2, dashed ? "5 4" : "", 1.0},
+                     attributes);
       }
     }
   }
@@ -270,19 +271,16 @@ void draw_surface_numbers(SvgWriter& svg, const LensSketch& lens, const View& v,
   }
 }
 
-// The wavelengths, top right, kLegendColumns to a row.
-void draw_legend(SvgWriter& svg, const RayTraceReport& report, const std::vector<double>& waves,
-                 const std::vector<std::string>& colours, const View& v) {
+// The groups' names, top right, kLegendColumns to a row.
+void draw_legend(SvgWriter& svg, const LayoutRays& rays, const View& v) {
   TextStyle small;
   small.size = 11;
-  const double right_start = v.width - 20.0 -
-                             200.0 * static_cast<double>(std::min(report.wavelengths.size(), kLegendColumns));
-  for (std::size_t w = 0; w < report.wavelengths.size(); ++w) {
+  const double right_start = v.width - 20.0 - 200.0 * static_cast<double>(std::min(rays.groups.size(), kLegendColumns));
+  for (std::size_t w = 0; w < rays.groups.size(); ++w) {
     const double x0 = right_start + 200.0 * static_cast<double>(w % kLegendColumns);
     const double y0 = 52.0 + kLegendRowHeight * static_cast<double>(w / kLegendColumns);
-    svg.line({x0, y0 - 4}, {x0 + 22, y0 - 4}, Paint{colours[w], "none", 2.5, "", 1.0});
-    const std::string nm = std::isfinite(waves[w]) ? format_number("%.1f nm", waves[w]) : "";
-    svg.text({x0 + 28, y0}, "wavelength " + std::to_string(report.wavelengths[w].number) + ": " + nm, small);
+    svg.line({x0, y0 - 4}, {x0 + 22, y0 - 4}, Paint{rays.groups[w].colour, "none", 2.5, "", 1.0});
+    svg.text({x0 + 28, y0}, rays.groups[w].legend, small);
   }
 }
 
@@ -294,7 +292,7 @@ void draw_layout_scale_bar(SvgWriter& svg, const View& v) {
 }
 
 void draw_caption(SvgWriter& svg, const View& v, std::size_t surfaces, const SurfaceCounts& counts,
-                  std::size_t wavelengths, int left_out) {
+                  const LayoutRays& rays, int left_out) {
   TextStyle caption;
   caption.size = 12;
   std::string kinds = count_text(static_cast<int>(surfaces), "surface", "surfaces");
@@ -306,14 +304,8 @@ void draw_caption(SvgWriter& svg, const View& v, std::size_t surfaces, const Sur
     kinds += ", " + count_text(counts.ideal_lenses, "ideal lens (double arrow)", "ideal lenses (double arrows)");
   }
   const double y = v.below_plot(76);
-  svg.text({20, y},
-           kinds + "; " + count_text(static_cast<int>(wavelengths), "wavelength", "wavelengths") +
-               " with 4 traced rays each: central, + and - scan edge, central again (dashed).",
-           caption, {{"class", "caption"}});
-  svg.text({20, y + 18},
-           "Heights X against the report's Z (in the mirrored frame after a mirror), vertical scale = horizontal "
-           "scale; coinciding rays of several wavelengths show as coloured edges.",
-           caption, {{"class", "caption"}});
+  svg.text({20, y}, kinds + "; " + rays.rays_caption, caption, {{"class", "caption"}});
+  svg.text({20, y + 18}, rays.heights_caption, caption, {{"class", "caption"}});
   svg.text({20, y + 36},
            left_out == 0 ? std::string("Every value is finite.")
                          : count_text(left_out, "non-finite value", "non-finite values") + " (nan or inf) left out.",
@@ -322,24 +314,46 @@ void draw_caption(SvgWriter& svg, const View& v, std::size_t surfaces, const Sur
 
 }  // namespace
 
-std::string draw_layout(const LensSketch& lens, const RayTraceReport& report) {
-  const Geometry g = measure(lens, report);
-  const View v = fit_view(g, report.wavelengths.size());
-  std::vector<double> waves = lens.wavelengths_nm;
-  while (waves.size() < report.wavelengths.size()) waves.push_back(NAN);
-  const std::vector<std::string> colours = wavelength_colours(waves);
+std::string draw_layout(const LensSketch& lens, const LayoutRays& rays) {
+  const Geometry g = measure(lens, rays);
+  const View v = fit_view(g, rays.groups.size());
 
   SvgWriter svg(v.width, v.height, "Lens layout and traced rays");
   LabelPlacer labels;
-  draw_title_and_axis(svg, v);
+  draw_title_and_axis(svg, v, rays.title);
   draw_glass(svg, g, v);
   const SurfaceCounts counts = draw_surfaces(svg, lens, g, v, labels);
-  const int left_out = draw_rays(svg, lens, report, v, colours);
+  const int left_out = draw_rays(svg, lens, rays, v);
   draw_surface_numbers(svg, lens, v, labels);
-  draw_legend(svg, report, waves, colours, v);
+  draw_legend(svg, rays, v);
   draw_layout_scale_bar(svg, v);
-  draw_caption(svg, v, lens.surfaces.size(), counts, report.wavelengths.size(), left_out);
+  draw_caption(svg, v, lens.surfaces.size(), counts, rays, left_out);
   return svg.finish();
+}
+
+std::string draw_layout(const LensSketch& lens, const RayTraceReport& report) {
+  std::vector<double> waves = lens.wavelengths_nm;
+  while (waves.size() < report.wavelengths.size()) waves.push_back(NAN);
+  const std::vector<std::string> colours = wavelength_colours(waves);
+  LayoutRays rays;
+  rays.title = "Job 1: lens layout and traced rays (x-z section, to scale)";
+  rays.rays_caption = count_text(static_cast<int>(report.wavelengths.size()), "wavelength", "wavelengths") +
+                      " with 4 traced rays each: central, + and - scan edge, central again (dashed).";
+  rays.heights_caption =
+      "Heights X against the report's Z (in the mirrored frame after a mirror), vertical scale = horizontal "
+      "scale; coinciding rays of several wavelengths show as coloured edges.";
+  for (std::size_t w = 0; w < report.wavelengths.size(); ++w) {
+    RayGroup group;
+    const std::string nm = std::isfinite(waves[w]) ? format_number("%.1f nm", waves[w]) : "";
+    group.legend = "wavelength " + std::to_string(report.wavelengths[w].number) + ": " + nm;
+    group.colour = colours[w];
+    group.wavelength = w;
+    group.attributes = {{"data-wavelength", std::to_string(report.wavelengths[w].number)}};
+    group.dash_fourth = true;
+    group.rays = report.wavelengths[w].rays;
+    rays.groups.push_back(group);
+  }
+  return draw_layout(lens, rays);
 }
 
 }  // namespace plot

@@ -14,10 +14,31 @@
 
 #include <string>
 
+#include "plot/draw/svg_writer.h"
 #include "plot/read/lens_sketch.h"
 #include "plot/read/ray_trace_report.h"
 
 namespace plot {
+
+// Rays of one colour: a wavelength of the report, or a field.
+struct RayGroup {
+  std::string legend;
+  std::string colour;
+  std::size_t wavelength = 0;  // the wavelength whose indices tell where a surface reflects
+  Attributes attributes;       // written on each ray after its class, before data-ray
+  bool dash_fourth = false;    // the fourth ray dashed (the report's central ray again)
+  std::vector<RayTable> rays;  // x of each row: the height drawn
+};
+
+struct LayoutRays {
+  std::string title;
+  std::string rays_caption;     // after the surface counts
+  std::string heights_caption;  // what the heights are
+  std::vector<RayGroup> groups;
+};
+
+// The lens in a section with any rays, each group in its own colour.
+std::string draw_layout(const LensSketch& lens, const LayoutRays& rays);
 
 // `lens` must have as many surfaces as the report's ray tables have rows.
 // Elements: polylines of class "ray" (data-wavelength, data-ray), surfaces of

@@ -9,13 +9,12 @@
 
 namespace plot {
 
-namespace {
-
-// A length in mm shown in mm, or in micrometres below 1 mm.
 std::string length_text(double mm) {
   if (std::fabs(mm) < 1.0) return format_number("%.3g \xC2\xB5m", mm * 1000.0);
   return format_number("%.4g mm", mm);
 }
+
+namespace {
 
 std::string rays_text(int drawn, std::size_t rows) {
   const std::string all = std::to_string(rows) + (rows == 1 ? " ray" : " rays");
@@ -90,7 +89,8 @@ SpotGrid spot_grid(std::size_t count, const std::vector<SpotStatistics>& stats) 
   return g;
 }
 
-// The panel's frame, its cross through the centroid and the axis names.
+}  // namespace
+
 void draw_panel_frame(SvgWriter& svg, Point corner, double panel) {
   const double cx = corner.x + panel / 2.0;
   const double cy = corner.y + panel / 2.0;
@@ -106,6 +106,8 @@ void draw_panel_frame(SvgWriter& svg, Point corner, double panel) {
   axis.anchor = Anchor::Start;
   svg.text({cx + 5, corner.y + 13}, "Y", axis);
 }
+
+namespace {
 
 // The rms circle and centroid cross at the panel's centre, then one marker per finite row.
 void draw_panel_spots(SvgWriter& svg, const RayTraceWavelength& wave, const SpotStatistics& s, Point centre,

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "plot/draw/svg_writer.h"
 #include "plot/read/ray_trace_report.h"
 
 namespace plot {
@@ -26,6 +27,13 @@ struct SpotStatistics {
 };
 
 SpotStatistics spot_statistics(const std::vector<SpotRow>& spots);
+
+// A length in mm shown in mm, or in micrometres below 1 mm.
+std::string length_text(double mm);
+
+// A spot panel's square frame at `corner`, `panel` px wide, its cross through
+// the centre and the axis names X and Y.
+void draw_panel_frame(SvgWriter& svg, Point corner, double panel);
 
 // `wavelengths_nm` names the panels (it may be shorter than the report).
 // Elements: one group of class "spot-panel" per wavelength (data-wavelength,

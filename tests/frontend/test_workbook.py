@@ -26,6 +26,7 @@ Usage: /usr/bin/python3 tests/frontend/test_workbook.py --engine build/lens-engi
 
 import argparse
 import contextlib
+import itertools
 import math
 import os
 import random
@@ -50,7 +51,7 @@ import roundtrip  # noqa: E402  (the engine's reading of cells: atof, atoi, the 
 import glass_table  # noqa: E402
 
 WORKBOOK = REPO / 'frontend' / 'lens-workbook.fods'
-MODULES = ('Engine', 'Numbers', 'Charts')
+MODULES = ('Engine', 'Numbers', 'Charts', 'LensSheet', 'Layout', 'Image')
 # Seconds within which a failing RunJob must have said so.
 ERROR_SECONDS = 10
 
@@ -245,7 +246,7 @@ def run_loaded_case(context, name, source, expected=None, expect_report=True):
     workbook = Workbook(context.office, folder, context.engine)
     try:
         status, _ = workbook.call('LoadInputs')
-        check(status == 'loaded', 'LoadInputs: Status %r' % status)
+        check(status.startswith('loaded; the sheet Lens shows its '), 'LoadInputs: Status %r' % status)
         status, seconds = workbook.call('RunJob')
         if not expect_report:
             check(status.startswith('error:'), 'RunJob without a job: Status %r' % status)
@@ -284,7 +285,7 @@ def run_sequence(context, name, source):
                 elif (folder / file).exists():
                     (folder / file).unlink()
             status, _ = workbook.call('LoadInputs')
-            check(status == 'loaded', 'step %s: LoadInputs: Status %r' % (step.name, status))
+            check(status.startswith('loaded'), 'step %s: LoadInputs: Status %r' % (step.name, status))
             status, _ = workbook.call('RunJob')
             check(status == 'done', 'step %s: RunJob: Status %r' % (step.name, status))
             report = (folder / 'OUT_M.xls').read_bytes()
@@ -313,6 +314,8 @@ def shipped_triplet(context):
         charts = chart_models(workbook)
         names = sorted(charts)
         check(names == ['Merit', 'Spot1', 'Spot2', 'Spot3', 'XFan', 'YFan'], 'charts %r' % names)
+        check_charts(workbook, report)
+        check_layout(context, workbook, workbook.folder / 'IN_FM.txt')
         for spot in ('Spot1', 'Spot2', 'Spot3'):
             chart = charts[spot]
             series = chart.getFirstDiagram().getCoordinateSystems()[0].getChartTypes()[0].getDataSeries()
@@ -343,6 +346,7 @@ def fan_and_merit_charts(context):
             workbook.call('LoadInputs')
             status, _ = workbook.call('RunJob')
             check(status == 'done', '%s: RunJob: Status %r' % (example, status))
+            check_charts(workbook, (folder / 'OUT_M.xls').read_bytes())
             charts = chart_models(workbook)
             for name in wanted:
                 chart = charts[name]
@@ -364,9 +368,330 @@ def fan_and_merit_charts(context):
     return 'charts of ' + ', '.join(results)
 
 
-def chart_models(workbook):
-    """{shape name: chart document} of the sheet Charts."""
-    page = workbook.sheet('Charts').DrawPage
+# ---- the charts and the layout against the report ------------------------------
+
+SPOT_HEADING = 'スポットダイアグラム'
+
+
+def report_numbers(report):
+    """The report's fields, numbers as floats, everything else as text."""
+    rows = []
+    for line in report_fields(report):
+        rows.append([float(f) if roundtrip.NUMBER.match(f) else f for f in line])
+    return rows
+
+
+def field(rows, r, c):
+    return rows[r][c] if r < len(rows) and c < len(rows[r]) else ''
+
+
+def is_number(value):
+    return isinstance(value, float) and math.isfinite(value)
+
+
+def numeric_rows(rows, first):
+    """Rows from FIRST on whose column 0 is a number."""
+    last = first
+    while last < len(rows) and isinstance(field(rows, last, 0), float):
+        last += 1
+    return list(range(first, last))
+
+
+def expected_spots(rows):
+    """Per wavelength: the spots about their centroid in micrometres, None
+    where a spot is not finite."""
+    panels = []
+    for r, row in enumerate(rows):
+        if row and isinstance(row[0], str) and SPOT_HEADING in row[0]:
+            block = numeric_rows(rows, r + 2)
+            points = [(field(rows, i, 3), field(rows, i, 4)) for i in block]
+            finite = [(x, y) for x, y in points if is_number(x) and is_number(y)]
+            cx = sum(x for x, _ in finite) / len(finite) if finite else 0.0
+            cy = sum(y for _, y in finite) / len(finite) if finite else 0.0
+            panels.append([((x - cx) * 1000, (y - cy) * 1000) if is_number(x) and is_number(y) else None
+                           for x, y in points])
+    return panels
+
+
+def expected_fans(rows):
+    """[(x-fan points, x-fit coefficients, y-fan points, y-fit coefficients)] per wavelength."""
+    fans = []
+    r = 0
+    while r < len(rows):
+        heading = field(rows, r, 0)
+        if isinstance(heading, str) and heading.startswith('波長') and heading.endswith('(nm)'):
+            pair = []
+            r += 1
+            for _ in range(2):
+                while r < len(rows) and field(rows, r, 0) == '':
+                    r += 1
+                block = numeric_rows(rows, r + 1)
+                n = len(block)
+                nscan = (n - 1) // 2
+                points = [((j - nscan) / nscan if nscan else 0.0, field(rows, i, 3)) for j, i in enumerate(block)]
+                last = block[-1] if block else r
+                coefficients = [field(rows, last + 1 + m, 1) for m in range(7)]
+                pair += [points, [c if is_number(c) else 0.0 for c in coefficients]]
+                r = last + 1 + 7
+            fans.append(pair)
+        else:
+            r += 1
+    return fans
+
+
+def expected_merit(rows, job):
+    column = {5: 2, 6: 3}.get(job, 1)
+    return [(field(rows, r, 0), field(rows, r, column)) for r in range(2, len(rows))
+            if is_number(field(rows, r, 0)) and is_number(field(rows, r, column)) and field(rows, r, column) > 0]
+
+
+def chart_series(chart):
+    """[(x values, y values)] of the chart's series, read through their data sequences."""
+    result = []
+    for series in chart.getFirstDiagram().getCoordinateSystems()[0].getChartTypes()[0].getDataSeries():
+        values = {}
+        for sequence in series.getDataSequences():
+            data = sequence.getValues()
+            values[data.Role] = list(data.getData())
+        result.append((values.get('values-x', []), values.get('values-y', [])))
+    return result
+
+
+def close(a, b):
+    if b is None or (isinstance(b, float) and not math.isfinite(b)):
+        return a is None or (isinstance(a, float) and math.isnan(a))
+    return isinstance(a, float) and abs(a - b) <= 1e-9 * max(1.0, abs(b))
+
+
+def compare_points(what, series, points):
+    xs, ys = series
+    check(len(xs) == len(points) and len(ys) == len(points),
+          '%s: %d x and %d y values for %d points of the report' % (what, len(xs), len(ys), len(points)))
+    for i, point in enumerate(points):
+        x, y = (None, None) if point is None else point
+        check(close(xs[i], x) and close(ys[i], y),
+              '%s point %d: the chart shows (%r, %r), the report gives (%r, %r)' % (what, i, xs[i], ys[i], x, y))
+
+
+def check_charts(workbook, report):
+    """Every chart's data sequences against the report; the charts of the
+    jobs that did not run say so and hold nothing. Returns what was checked."""
+    rows = report_numbers(report)
+    job = report_job(rows)
+    charts = chart_models(workbook)
+    checked = 0
+    if job == 1:
+        panels = expected_spots(rows)
+        names = sorted(name for name in charts if name.startswith('Spot'))
+        check(names == ['Spot%d' % (w + 1) for w in range(len(panels))], 'spot charts %r for %d wavelengths'
+              % (names, len(panels)))
+        for w, points in enumerate(panels):
+            series = chart_series(charts['Spot%d' % (w + 1)])
+            check(len(series) == 1, 'Spot%d: %d series' % (w + 1, len(series)))
+            compare_points('Spot%d' % (w + 1), series[0], points)
+            checked += len(points)
+    else:
+        check(sorted(n for n in charts if n.startswith('Spot')) == ['Spot1'], 'spot charts left from a run before')
+        check('did not run' in charts['Spot1'].Title.String and not chart_series(charts['Spot1']),
+              'Spot1 after job %d: %r' % (job, charts['Spot1'].Title.String))
+    for name, side in (('XFan', 0), ('YFan', 2)):
+        series = chart_series(charts[name])
+        if job == 4:
+            fans = expected_fans(rows)
+            check(len(series) == 2 * len(fans), '%s: %d series for %d wavelengths' % (name, len(series), len(fans)))
+            for w, fan in enumerate(fans):
+                compare_points('%s wavelength %d' % (name, w + 1), series[2 * w], fan[side])
+                ts, fit = series[2 * w + 1]
+                for t, value in zip(ts, fit):
+                    expected = 0.0
+                    for c in reversed(fan[side + 1]):
+                        expected = expected * t + c
+                    check(close(value, expected), '%s fit at t = %r: %r, the report gives %r' % (name, t, value, expected))
+                checked += len(fan[side]) + len(ts)
+        else:
+            check(not series and 'did not run' in charts[name].Title.String, '%s after job %d: %r'
+                  % (name, job, charts[name].Title.String))
+    series = chart_series(charts['Merit'])
+    if job in (2, 3, 5, 6):
+        points = expected_merit(rows, job)
+        check(len(series) == 1 and charts['Merit'].Diagram.YAxis.Logarithmic, 'Merit: not one series on a log axis')
+        compare_points('Merit', series[0], points)
+        checked += len(points)
+    else:
+        check(not series and 'no optimisation' in charts['Merit'].Title.String, 'Merit after job %d' % job)
+    for name, chart in charts.items():
+        check(not chart.hasInternalDataProvider() or not chart_series(chart),
+              '%s plots a table of its own, not the cells' % name)
+    return '%d chart points of job %d' % (checked, job)
+
+
+def report_job(rows):
+    first = field(rows, 0, 0)
+    if '中心光束' in first:
+        return 1
+    if first.startswith('波長') and first.endswith('(nm)'):
+        return 4
+    for text, job in (('+2軸間距離', 6), ('+1軸間距離', 5), ('曲率(1/R)最適化', 2), ('間隔(D)最適化', 3)):
+        if text in first:
+            return job
+    return 0
+
+
+def set_job(source, target, job):
+    """SOURCE's prescription with the job in A1 replaced, as TARGET."""
+    data = source.read_bytes()
+    first_tab = data.index(b'\t')
+    target.write_bytes(b'%d' % job + data[first_tab:])
+
+
+def check_layout(context, workbook, source):
+    """The sheet Layout shows the picture lens-plot draws of SOURCE (the job
+    set to 1, traced by lens-run), byte for byte."""
+    page = workbook.sheet('Layout').DrawPage
+    shapes = [page.getByIndex(i) for i in range(page.Count)]
+    check([shape.Name for shape in shapes] == ['LayoutPicture'], 'Layout shapes %r' % [s.Name for s in shapes])
+    folder = context.work / ('layout-%d' % next(context.counter))
+    folder.mkdir()
+    set_job(source, folder / 'IN_FM.txt', 1)
+    subprocess.run([str(context.lens_run), str(folder)], stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                   stderr=subprocess.DEVNULL, check=True)
+    subprocess.run([str(context.lens_plot), str(folder)], stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                   stderr=subprocess.DEVNULL, check=True)
+    shown = folder / 'shown.svg'
+    provider = context.office.context.ServiceManager.createInstanceWithContext(
+        'com.sun.star.graphic.GraphicProvider', context.office.context)
+    provider.storeGraphic(shapes[0].Graphic, office_session.property_values(URL=shown.as_uri(),
+                                                                             MimeType='image/svg+xml'))
+    check(shown.read_bytes() == (folder / 'layout.svg').read_bytes(),
+          'the Layout picture is not the layout lens-plot draws of %s' % source.name)
+    return shapes[0]
+
+
+def fresh_report(workbook):
+    return (workbook.folder / 'OUT_M.xls').read_bytes()
+
+
+def session(context):
+    """One workbook kept open: job 1 on two lenses, job 4, job 2 on a loaded
+    lens, Accept, job 1 again; after each step the charts, the layout and
+    Status, and the report against lens-run."""
+    steps = []
+    with case_workbook(context, 'session', context.engine) as workbook:
+        folder = workbook.folder
+        fm = workbook.sheet('IN_FM')
+        lens = workbook.sheet('Lens')
+
+        def run(what, source_for_layout=None):
+            status, seconds = workbook.call('RunJob')
+            check(status == 'done', '%s: RunJob: Status %r' % (what, status))
+            report = fresh_report(workbook)
+            check(report == lens_run(context.lens_run, folder, context.work / ('session-%d' % next(context.counter))),
+                  '%s: OUT_M.xls differs from what lens-run writes from the exported files' % what)
+            compare_report_sheet(report, workbook.used_data('Report'))
+            charts = check_charts(workbook, report)
+            check_layout(context, workbook, source_for_layout or folder / 'IN_FM.txt')
+            steps.append('%s (%s)' % (what, charts))
+            return report
+
+        first = run('job 1 on the triplet')
+        status, _ = workbook.call('AcceptResult')
+        check(status.startswith('error: nothing to accept'), 'Accept after job 1: Status %r' % status)
+
+        # Another lens typed on the sheet Lens: a steeper flint, a longer back focus.
+        lens.getCellByPosition(2, 7).Value = -18.5
+        lens.getCellByPosition(3, 10).Value = 44.0
+        second = run('job 1 on a second lens')
+        check(second != first, 'the second lens gives the first report')
+
+        fm.getCellByPosition(0, 0).Value = 4
+        run('job 4')
+
+        for name in ('IN_FM.txt', 'IN_FM2.txt'):
+            shutil.copyfile(REPO / 'examples' / 'triplet-curvatures' / name, folder / name)
+        status, _ = workbook.call('LoadInputs')
+        check(status == 'loaded; the sheet Lens shows its 8 surfaces and feeds IN_FM', 'LoadInputs: Status %r' % status)
+        check('$Lens.' in fm.getCellByPosition(2, 19).Formula, 'after Load IN_FM is not fed by the sheet Lens')
+        run('job 2 on the loaded triplet', folder / 'OUT_FM.txt')
+        optimised = (folder / 'OUT_FM.txt').read_bytes()
+        check(optimised != (folder / 'IN_FM.txt').read_bytes(), 'job 2 left the lens as it was')
+
+        status, _ = workbook.call('AcceptResult')
+        check(status == 'accepted', 'AcceptResult: Status %r' % status)
+        fm.getCellByPosition(0, 0).Value = 1
+        report = run('job 1 after Accept')
+        accepted = context.work / 'session-accepted'
+        accepted.mkdir()
+        set_job(folder / 'OUT_FM.txt', accepted / 'IN_FM.txt', 1)
+        subprocess.run([str(context.lens_run), str(accepted)], stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                       stderr=subprocess.DEVNULL, check=True)
+        check(report == (accepted / 'OUT_M.xls').read_bytes(),
+              'the report after Accept differs from lens-run job 1 on OUT_FM.txt')
+        check((folder / 'OUT_FM.txt').read_bytes() == optimised, 'job 1 changed OUT_FM.txt')
+        # The sheets gave the engine the optimised lens exactly.
+        compare_inputs((accepted / 'IN_FM.txt').read_bytes(), (folder / 'IN_FM.txt').read_bytes(),
+                       roundtrip.prescription_values, 'IN_FM.txt after Accept')
+
+        # Accept is taken as it is: the radius shows 1/R, typing one takes over.
+        radius = lens.getCellByPosition(2, 6)
+        check('see 1/R exact' in radius.Formula, 'the accepted radius is not 1/R of the exact curvature: %r' % radius.Formula)
+        radius.Value = -124.1
+        workbook.document.calculateAll()
+        check(fm.getCellByPosition(2, 19).Value == 1 / -124.1, 'a radius typed after Accept is not taken')
+        stop_engine(workbook)
+    return '; '.join(steps)
+
+
+def image_sheet(context):
+    """The button MTF: lens-image's MTF of the lens on the sheets, on the sheet
+    Image as a chart whose series are lens-image's own rows; its failures
+    end in Status as Run's do."""
+    results = []
+    with case_workbook(context, 'image', context.engine) as workbook:
+        status, seconds = workbook.call('RunImage', 'Image')
+        check(status == 'done', 'RunImage: Status %r' % status)
+        work = workbook.folder / 'image'
+        result = subprocess.run([str(context.lens_image), str(work), 'mtf', '--tsv'], stdin=subprocess.DEVNULL,
+                                capture_output=True, check=True)
+        rows = [line.split('\t') for line in result.stdout.decode().splitlines()[1:]]
+        groups = []
+        for row in rows:
+            if not groups or groups[-1][0] != row[0]:
+                groups.append((row[0], []))
+            groups[-1][1].append([float(v) for v in row[1:]])
+        series = chart_series(chart_models(workbook, 'Image')['MTF'])
+        check(len(series) == 2 * len(groups) + 1, 'MTF: %d series for %d wavelengths' % (len(series), len(groups)))
+        for g, (label, values) in enumerate(groups):
+            for side, column in ((0, 1), (1, 2)):
+                compare_points('MTF %s %s' % (label, 'ST'[side]), series[2 * g + side],
+                               [(v[0], v[column]) for v in values])
+        compare_points('MTF limit', series[-1], [(v[0], v[3]) for v in groups[-1][1]])
+        results.append('%d series as lens-image gives them (%.1f s)' % (len(series), seconds))
+        lens = workbook.sheet('Lens')
+        lens.getCellByPosition(2, 6).Formula = '=1/0'
+        status, _ = workbook.call('RunImage', 'Image')
+        check(status.startswith('error: cell Lens.C7 (surface 2, radius) holds an error value'),
+              'RunImage with an error value: Status %r' % status)
+        lens.getCellByPosition(2, 6).Value = -124.1
+        workbook.sheet('IN_FM').getCellByPosition(2, 2).Value = 3
+        status, _ = workbook.call('RunImage', 'Image')
+        check(status.startswith('error: lens-image wrote no MTF: lens-image: '), 'RunImage on SCANMODE 3: Status %r'
+              % status)
+        lonely = context.work / 'engine-alone'
+        lonely.mkdir()
+        shutil.copyfile(context.engine, lonely / 'lens-engine')
+        (lonely / 'lens-engine').chmod(0o755)
+        workbook.set_named('EnginePath', str(lonely / 'lens-engine'))
+        workbook.sheet('IN_FM').getCellByPosition(2, 2).Value = 1
+        status, _ = workbook.call('RunImage', 'Image')
+        check(status == 'error: lens-image not found beside the engine or on the PATH', 'RunImage without lens-image: '
+              'Status %r' % status)
+        results.append('its errors in Status')
+    return '; '.join(results)
+
+
+def chart_models(workbook, sheet='Charts'):
+    """{shape name: chart document} of the sheet Charts (or SHEET)."""
+    page = workbook.sheet(sheet).DrawPage
     shapes = [page.getByIndex(i) for i in range(page.Count)]
     return {shape.Name: shape.Model for shape in shapes if shape.supportsService('com.sun.star.drawing.OLE2Shape')}
 
@@ -405,9 +730,12 @@ def errors_leave_inputs(context):
     cases = [
         ('missing engine', dict(EnginePath=str(context.work / 'no-such-engine')), None, 'engine not found'),
         ('no answer', dict(EnginePath=str(fake), TimeoutSeconds=2), None, 'did not answer'),
-        ('unknown glass', {}, [('Lens', 4, 5, 'NO-SUCH-GLASS')], 'unknown glass NO-SUCH-GLASS'),
-        ('ambiguous glass', {}, [('Lens', 4, 7, 'F2'), ('Lens', 5, 7, '')], 'give the maker'),
-        ('error value', {}, [('Lens', 2, 6, '=1/0')], 'error value'),
+        ('unknown glass', {}, [('Lens', 4, 5, 'NO-SUCH-GLASS')],
+         'Lens.E6 (surface 1, medium after): unknown glass NO-SUCH-GLASS; nearest: '),
+        ('ambiguous glass', {}, [('Lens', 4, 7, 'F2'), ('Lens', 5, 7, '')], 'Lens.E8 (surface 3, medium after): F2'),
+        ('error value', {}, [('Lens', 2, 6, '=1/0')], 'cell Lens.C7 (surface 2, radius) holds an error value'),
+        ('error value in a thickness', {}, [('Lens', 3, 5, '=NA()')],
+         'cell Lens.D6 (surface 1, thickness) holds an error value'),
         ('GLASSINDEX text typed', {}, [('IN_FM', 2, 3, 'error: typed by hand')], 'IN_FM.C4 holds error:'),
         ('engine busy', {}, [], 'still running a job'),
     ]
@@ -484,6 +812,17 @@ def glass_index(context):
         check(len(ambiguous) == 27, '%d ambiguous names' % len(ambiguous))
         message = call('F2', 587.6)
         check(message.startswith('error:') and 'CDGM' in message and 'SCHOTT' in message, 'F2: %r' % message)
+        nearest = nearest_glasses(context, call)
+        for args, sentence in (((), 'error: GLASSINDEX needs a glass name and a wavelength in nm'),
+                               (('N-BK7',), 'error: GLASSINDEX needs a glass name and a wavelength in nm')):
+            message = call(*args)
+            check(isinstance(message, str) and message.startswith(sentence) and 'Basic' not in message,
+                  'GLASSINDEX%r = %r' % (args, message))
+        missing = workbook.sheet('Lens').getCellByPosition(11, 0)
+        missing.Formula = '=GLASSINDEX("N-BK7")'
+        workbook.document.calculateAll()
+        check(missing.String.startswith('error: GLASSINDEX needs'), 'the cell =GLASSINDEX("N-BK7") shows %r'
+              % missing.String)
         for args, part in ((('NO-SUCH', 587.6), 'unknown glass'), (('N-BK7', 100.0), 'outside the range'),
                            (('N-BK7', '587.6'), 'not a number'), (('N-BK7', 587.6, 'HOYA'), 'by HOYA')):
             message = call(*args)
@@ -495,7 +834,30 @@ def glass_index(context):
         bk7 = next(g for g in glasses if g.name == 'N-BK7')
         check(cell.Value == call('N-BK7', 587.5618) and abs(cell.Value - bk7.index(587.5618)) <= 1e-14,
               'the cell formula gives %r' % cell.Value)
-        return '%d values of formula 2, %d of formula 3, worst difference %g' % (checked[2], checked[3], worst)
+        return '%d values of formula 2, %d of formula 3, worst difference %g; %s' % (
+            checked[2], checked[3], worst, nearest)
+
+
+def nearest_glasses(context, call):
+    """An unknown name gets the nearest names that lens-import suggests for it
+    (a lens file naming no catalogue, so that the table's order breaks ties)."""
+    sample = (REPO / 'tests' / 'zmx' / 'samples' / 'US00583336-2-scaled.zmx').read_text(encoding='latin-1')
+    sample = re.sub(r'^GCAT.*$', 'GCAT', sample, flags=re.M)
+    names = ('N-SF55', 'BK77', 'SF', 'LAK-9X')
+    for name in names:
+        folder = context.work / ('nearest-' + name)
+        folder.mkdir()
+        lens = folder / 'lens.zmx'
+        lens.write_text(sample.replace('GLAS N-BAK1 ', 'GLAS %s ' % name, 1), encoding='latin-1')
+        result = subprocess.run([str(context.lens_import), str(lens), str(folder / 'out')], stdin=subprocess.DEVNULL,
+                                capture_output=True)
+        found = re.search(r'%s is not in the table; nearest: (.*?); map it' % re.escape(name),
+                          result.stderr.decode('utf-8', 'replace'))
+        check(found is not None, 'lens-import on %s: %r' % (name, result.stderr[-300:]))
+        message = call(name, 587.6)
+        check(message == 'error: unknown glass %s; nearest: %s' % (name, found.group(1)),
+              'GLASSINDEX(%r) = %r, lens-import suggests %s' % (name, message, found.group(1)))
+    return 'nearest names as lens-import gives them for %s' % ', '.join(names)
 
 
 def glass_sheet(context):
@@ -556,7 +918,7 @@ def embedded_macros(context):
         check(named_cell(workbook.document, 'TimeoutSeconds').Value == 600, 'TimeoutSeconds is not 600')
         form = workbook.sheet('IN_FM').DrawPage.Forms.getByIndex(0)
         labels = sorted(form.getByIndex(i).Label for i in range(form.Count))
-        check(labels == ['Load', 'Run', 'Stop'], 'buttons %r' % labels)
+        check(labels == ['Accept', 'Load', 'Run', 'Stop'], 'buttons %r' % labels)
         return 'modules %s, named ranges, buttons' % ', '.join(MODULES)
 
 
@@ -575,12 +937,18 @@ def main(argv):
     context = Context()
     context.engine = Path(options.engine).resolve()
     context.lens_run = Path(options.lens_run).resolve()
+    # lens-plot and lens-import are built beside lens-run.
+    context.lens_plot = context.lens_run.parent / 'lens-plot'
+    context.lens_import = context.lens_run.parent / 'lens-import'
+    context.lens_image = context.lens_run.parent / 'lens-image'
+    context.counter = itertools.count()
     context.work = Path(options.work).resolve()
     context.work.mkdir(parents=True, exist_ok=True)
 
     cases = [('macros', embedded_macros), ('numbers', number_text), ('glass-sheet', glass_sheet),
              ('glassindex', glass_index), ('errors', errors_leave_inputs), ('shipped-triplet', shipped_triplet),
-             ('fan-merit-charts', fan_and_merit_charts), ('close', close_stops_engine)]
+             ('fan-merit-charts', fan_and_merit_charts), ('session', session), ('image', image_sheet),
+             ('close', close_stops_engine)]
     for example in sorted(p for p in (REPO / 'examples').iterdir() if (p / 'IN_FM.txt').is_file()):
         cases.append(('example-' + example.name,
                       lambda c, e=example: run_loaded_case(c, 'example-' + e.name, e)))

@@ -73,9 +73,22 @@ TEST(LensInfo, TabSeparatedRowsInTheirOrder) {
     EXPECT_EQ(std::count(line.begin(), line.end(), '\t'), 3) << line;
     start = end + 1;
   }
-  // The triplet's start plane is a real object plane: its image follows.
-  const std::vector<std::string> expected = {"quantity", "efl",     "bfl",   "ffl",          "pp1",
-                                             "pp2",      "petzval", "image", "magnification"};
+  // The triplet is an infinity design (SCANMODE 1): no image of the start
+  // plane and no magnification, the pupils and the F-number follow.
+  const std::vector<std::string> expected = {"quantity",
+                                             "efl",
+                                             "bfl",
+                                             "ffl",
+                                             "pp1",
+                                             "pp2",
+                                             "petzval",
+                                             "fno",
+                                             "na",
+                                             "entrance_pupil_z",
+                                             "entrance_pupil_diameter",
+                                             "exit_pupil_z",
+                                             "exit_pupil_diameter",
+                                             "paraxial_image_height"};
   EXPECT_EQ(names, expected);
   // Shortest exact text: the value read back prints as the same text.
   const double efl = zmx_test::tsv_value(run.out, "efl", 1);
@@ -153,6 +166,88 @@ TEST(LensInfo, AFifoAsThePrescriptionIsRefusedWithoutBlocking) {
   EXPECT_EQ(run.err, "lens-info: cannot open \"IN_FM.txt\": not a regular file\n");
 }
 #endif
+
+std::string reference_lens(const std::string& name) {
+  return "\"" + std::string(LENS_SOURCE_DIR) + "/tests/data/fields/" + name + "\"";
+}
+
+// The readable table names the conjugate it assumed, and a flat is a flat.
+TEST(LensInfo, ReadableTableSaysWhichConjugate) {
+  ScratchDir scratch;
+  const zmx_test::ToolRun infinite = zmx_test::run_info(scratch,
+                                                        "\"" + std::string(LENS_SOURCE_DIR) + "/examples/triplet\"");
+  ASSERT_EQ(infinite.status, 0) << infinite.err;
+  EXPECT_NE(infinite.out.find("start plane: in front of an object at infinity (SCANMODE 1: an infinite conjugate)"),
+            std::string::npos)
+      << infinite.out;
+  EXPECT_EQ(infinite.out.find("image of start plane"), std::string::npos);
+  EXPECT_EQ(infinite.out.find("magnification"), std::string::npos);
+  EXPECT_NE(infinite.out.find("working F-number"), std::string::npos);
+  const zmx_test::ToolRun finite = zmx_test::run_info(scratch, reference_lens("tessar-finite-object"));
+  ASSERT_EQ(finite.status, 0) << finite.err;
+  EXPECT_NE(finite.out.find("3 field(s); start plane: the object plane (SCANMODE 2: a finite conjugate)"),
+            std::string::npos)
+      << finite.out;
+  EXPECT_NE(finite.out.find("image of start plane (from surface 8)"), std::string::npos);
+  EXPECT_NE(finite.out.find("   5  flat     "), std::string::npos) << finite.out;
+  EXPECT_NE(finite.out.find("   4  sphere   "), std::string::npos);
+}
+
+// Object points on the start plane whose chief rays leave parallel to the
+// axis: the entrance pupil is at infinity, and so is its diameter.
+TEST(LensInfo, ParallelChiefRaysPutTheEntrancePupilAtInfinity) {
+  ScratchDir scratch;
+  test_support::Lens lens;
+  lens.scan_mode = 2;
+  lens.scanu = 0.01;
+  lens.waves = {550};
+  lens.weights = {1};
+  for (const Surface& s : std::vector<Surface>{{0, 0, 100, 1}, {0, 0.02, 5, 1.5}, {0, -0.02, 40, 1}, {0, 0, 0, 1}}) {
+    test_support::LensSurface row;
+    row.curv = s.curvature;
+    row.d = s.spacing;
+    row.index = {s.index};
+    lens.surfaces.push_back(row);
+  }
+  test_support::prescription_sheet(lens).set(0, 120, "field").set(4, 120, "5").save(scratch.file("IN_FM.txt"));
+  const zmx_test::ToolRun run = zmx_test::run_info(scratch, "--tsv \"" + scratch.path() + "\"");
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_NE(run.out.find("\nentrance_pupil_z\tinf\nentrance_pupil_diameter\tinf\n"), std::string::npos) << run.out;
+  const zmx_test::ToolRun curves = zmx_test::run_info(scratch, "--fields --steps 1 --tsv \"" + scratch.path() + "\"");
+  ASSERT_EQ(curves.status, 0) << curves.err;
+  const std::string last_row = curves.out.substr(curves.out.rfind("550\t1\t5\t"));
+  EXPECT_EQ(last_row.find("nan"), std::string::npos) << curves.out;
+}
+
+TEST(LensInfo, StepsGiveTheFieldPointsAndABadCountIsAWrongCall) {
+  ScratchDir scratch;
+  const std::string lens = reference_lens("cooke-triplet-stop-at-start");
+  const zmx_test::ToolRun four = zmx_test::run_info(scratch, "--fields --steps 4 --tsv " + lens);
+  ASSERT_EQ(four.status, 0) << four.err;
+  EXPECT_EQ(std::count(four.out.begin(), four.out.end(), '\n'), 1 + 5 * 3);
+  EXPECT_NE(four.out.find("\n550\t0.25\t0.08726646259971647\t"), std::string::npos) << four.out;
+  const zmx_test::ToolRun readable = zmx_test::run_info(scratch, "--fields " + lens);
+  ASSERT_EQ(readable.status, 0) << readable.err;
+  EXPECT_NE(readable.out.find("field curves, 11 field points"), std::string::npos) << readable.out;
+  EXPECT_NE(readable.out.find("field direction (0, 1)"), std::string::npos);
+  for (const char* steps : {"0", "x", "3x", "-2", "10001", "1.5", ""}) {
+    SCOPED_TRACE(steps);
+    const zmx_test::ToolRun run = zmx_test::run_info(scratch,
+                                                     "--fields --steps \"" + std::string(steps) + "\" " + lens);
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.err.rfind("lens-info: --steps needs a whole number from 1 to 10000, not \"" + std::string(steps) +
+                                "\"\nusage: ",
+                            0),
+              0u)
+        << run.err;
+    EXPECT_EQ(run.out, "");
+  }
+  const zmx_test::ToolRun missing = zmx_test::run_info(scratch, lens + " --fields --steps");
+  EXPECT_EQ(missing.status, 2);
+  const zmx_test::ToolRun without_fields = zmx_test::run_info(scratch, "--steps 3 " + lens);
+  EXPECT_EQ(without_fields.status, 2);
+  EXPECT_NE(without_fields.err.find("--steps counts the field points of --fields"), std::string::npos);
+}
 
 TEST(LensInfo, RefusalsAndWrongCalls) {
   ScratchDir scratch;

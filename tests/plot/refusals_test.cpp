@@ -192,8 +192,12 @@ TEST(Refusals, WrongCalls) {
     if (call.status != 0) {
       EXPECT_EQ(run.err.rfind("lens-plot: ", 0), 0u) << run.err;
     }
-    if (call.arguments == "--help") EXPECT_NE(run.out.find("usage: lens-plot [DIR]"), std::string::npos);
-    if (call.arguments == "--version") EXPECT_EQ(run.out.rfind("lens-plot 1.", 0), 0u) << run.out;
+    if (call.arguments == "--help") {
+      EXPECT_NE(run.out.find("usage: lens-plot [DIR]"), std::string::npos);
+    }
+    if (call.arguments == "--version") {
+      EXPECT_EQ(run.out.rfind("lens-plot 1.", 0), 0u) << run.out;
+    }
   }
 }
 

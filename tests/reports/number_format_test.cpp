@@ -186,3 +186,45 @@ TEST(NumberFormat, AgreesWithPrintfOverSeededValuesOfEveryKind) {
 }
 
 }  // namespace
+
+namespace {
+
+// The fixed-point conversion's integer path against printf, over four
+// million values chosen for it (ties, carries, tiny values, its upper end);
+// bench_speed_gains_benchmark --fixed runs the long comparison.
+TEST(NumberFormat, FixedPointAgreesWithPrintfOverMillionsOfValues) {
+  test_support::FixedPointSamples samples(43);
+  long long mismatches = 0;
+  char expected[512];
+  for (int i = 0; i < 4000000; ++i) {
+    const double value = samples.next();
+    const bool padded = (i & 1) != 0;
+    std::snprintf(expected, sizeof expected, padded ? "%10.6f" : "%f", value);
+    const std::string actual = formatted(padded ? NumberFormat::FixedWidth10 : NumberFormat::Fixed, value);
+    if (actual != expected && ++mismatches <= 10) {
+      ADD_FAILURE() << (padded ? "%10.6f" : "%f") << " of " << std::hexfloat << value << ": " << actual
+                    << " instead of " << expected;
+    }
+  }
+  EXPECT_EQ(mismatches, 0);
+}
+
+TEST(NumberFormat, FixedPointTiesRoundToEven) {
+  const FormatCase cases[] = {
+      {NumberFormat::Fixed, 0.0078125, "0.007812"},             // 1/128: ...2.5 millionths, down to even
+      {NumberFormat::Fixed, 0.0234375, "0.023438"},             // 3/128: ...7.5, up to even
+      {NumberFormat::Fixed, -1.9921875, "-1.992188"},           // -255/128
+      {NumberFormat::Fixed, 4.76837158203125e-07, "0.000000"},  // 2^-21, under half a millionth
+      {NumberFormat::Fixed, 9.5367431640625e-07, "0.000001"},   // 2^-20
+      {NumberFormat::Fixed, 0x1p42, "4398046511104.000000"},
+      {NumberFormat::Fixed, 0x1p43, "8796093022208.000000"},  // past the integer path
+      {NumberFormat::FixedWidth10, 0.9999995, "  1.000000"},
+      {NumberFormat::FixedWidth10, -4.9e-324, " -0.000000"},
+  };
+  for (const FormatCase& c : cases) {
+    EXPECT_EQ(formatted(c.format, c.value), c.expected) << name_of(c.format) << " of " << c.value;
+    EXPECT_EQ(formatted(c.format, c.value), reference_text(c.format, c.value));
+  }
+}
+
+}  // namespace

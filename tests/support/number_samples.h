@@ -94,4 +94,51 @@ class NumberSamples {
   std::uint64_t counter_ = 0;
 };
 
+// Seeded doubles for the fixed-point conversion's own integer path (below
+// 2^43 in magnitude) and its edges: report-sized values, exact ties of the
+// sixth decimal (odd multiples of 1/128) and the doubles next to them, values
+// that carry into the next integer digit (x.9999995), values near half a
+// millionth, subnormals, values next to 2^43 (where the path ends) and every
+// bit pattern below it.
+class FixedPointSamples {
+ public:
+  explicit FixedPointSamples(std::uint64_t seed) : random_(seed) {}
+
+  double next() {
+    const double value = unsigned_value();
+    return (random_() & 1) != 0 ? -value : value;
+  }
+
+ private:
+  double unsigned_value() {
+    switch (random_() % 8) {
+      case 0: return std::uniform_real_distribution<double>(0, 2000)(random_);
+      case 1:
+        return std::uniform_real_distribution<double>(0, 1)(random_) *
+               std::pow(10.0, static_cast<double>(random_() % 20) - 8);
+      case 2: return nudged(std::ldexp(static_cast<double>((random_() >> (20 + random_() % 30)) | 1), -7));
+      case 3: return nudged(static_cast<double>(random_() % 100000) + 0.9999995);
+      case 4: return nudged(5e-7 * static_cast<double>(1 + random_() % 3));
+      case 5: return std::ldexp(static_cast<double>(random_() >> 12), -1074 + static_cast<int>(random_() % 60));
+      case 6: return nudged(std::ldexp(1.0, 43 - static_cast<int>(random_() % 2)));
+      default: {
+        double value;
+        const std::uint64_t bits = random_() % (std::uint64_t{1066} << 52);  // below 2^43
+        std::memcpy(&value, &bits, sizeof value);
+        return value;
+      }
+    }
+  }
+
+  // The value itself or up to three doubles either side.
+  double nudged(double value) {
+    const int steps = static_cast<int>(random_() % 7) - 3;
+    for (int s = 0; s < steps; ++s) value = std::nextafter(value, DBL_MAX);
+    for (int s = 0; s > steps; --s) value = std::nextafter(value, 0.0);
+    return value;
+  }
+
+  std::mt19937_64 random_;
+};
+
 }  // namespace test_support

@@ -8,7 +8,9 @@
 
 #include "glass/catalogue_search.h"
 #include "glass/dispersion.h"
+#include "input/field_rows.h"
 #include "optics/optical_model.h"
+#include "paraxial/number_text.h"
 #include "paraxial/prescription_notes.h"
 #include "platform/replacing_file.h"
 #include "zmx/lens_text.h"
@@ -87,9 +89,60 @@ TEST(Conversion, SheetIsWrittenAsTheFrontEndWritesIt) {
     start = end + 2;
     ++lines;
   }
-  EXPECT_EQ(lines, 21u);  // rows 0 to 16 and four surfaces
+  // Rows 0 to 16 and four surfaces; the field rows' names in row 119 and the
+  // file's one field in row 120.
+  EXPECT_EQ(lines, 121u);
+  EXPECT_EQ(lens.cell(0, 119), "fields (each row below)");
+  EXPECT_EQ(lens.cell(0, 120), "field");
   EXPECT_EQ(lens.sheet.find("e+"), std::string::npos);
   EXPECT_EQ(lens.cell(2, 19), "-0.02");
+}
+
+// Every field of the file becomes a field row, aimed at the entrance-pupil
+// centre as --field N aims the central ray; field 1 stays the central ray.
+TEST(Conversion, EveryFieldOfTheFileIsWrittenAsAFieldRow) {
+  const std::string angles = replaced(singlet_text(), "FTYP 0 0 1 1 0 0 0\nXFLN 0\nYFLN 0",
+                                      "FTYP 0 0 3 1 0 0 0\nXFLN 0 0 2\nYFLN 0 5 0");
+  const Imported lens(angles);
+  input::FieldSet fields;
+  input::read_fields(lens.scratch.file("IN_FM.txt").c_str(), fields);
+  ASSERT_EQ(fields.count, 4);
+  EXPECT_EQ(fields.field[0].V0, 0.0);
+  EXPECT_EQ(fields.field[1].V0, 0.0);
+  EXPECT_EQ(fields.field[1].Y0, 0.0);
+  EXPECT_EQ(lens.cell(2, 121), "-" + paraxial::shortest_text(std::atan(std::tan(5 * M_PI / 180))));
+  EXPECT_EQ(fields.field[3].V0, 0.0);
+  EXPECT_DOUBLE_EQ(std::tan(-fields.field[3].U0), std::tan(2 * M_PI / 180));
+  for (int f = 1; f < 4; ++f) EXPECT_EQ(fields.field[f].weight, 1.0);
+  EXPECT_NE(lens.run.out.find("fields: 3 of the file in the field rows (row 120 on), after field 1"), std::string::npos)
+      << lens.run.out;
+  for (int n = 1; n <= 3; ++n) {
+    SCOPED_TRACE(n);
+    const Imported picked(angles, "--field " + std::to_string(n));
+    EXPECT_EQ(model.U0[0], fields.field[n].U0);
+    EXPECT_EQ(model.V0[0], fields.field[n].V0);
+    EXPECT_EQ(model.X0[0], fields.field[n].X0);
+    EXPECT_EQ(model.Y0[0], fields.field[n].Y0);
+  }
+
+  // Object heights of a finite object: the chief ray leaves the object
+  // point for the pupil centre (the stop on surface 1, 100 mm away).
+  const Imported heights(
+      replaced(replaced(singlet_text(), "FTYP 0 0 1 1 0 0 0\nXFLN 0\nYFLN 0", "FTYP 1 0 2 1 0 0 0\nXFLN 0 0\nYFLN 0 5"),
+               "DISZ INFINITY", "DISZ 100"));
+  input::read_fields(heights.scratch.file("IN_FM.txt").c_str(), fields);
+  ASSERT_EQ(fields.count, 3);
+  EXPECT_EQ(fields.field[2].Y0, 5.0);
+  EXPECT_EQ(fields.field[2].V0, std::atan(5.0 / 100));
+
+  // Object heights with an object at infinity cannot be written: the lens
+  // imports without field rows, and says so.
+  const Imported none(replaced(singlet_text(), "FTYP 0 0 1 1 0 0 0", "FTYP 1 0 1 1 0 0 0"));
+  input::read_fields(none.scratch.file("IN_FM.txt").c_str(), fields);
+  EXPECT_EQ(fields.count, 1);
+  EXPECT_NE(none.run.out.find("fields: not written, field type 1 (object height) with an object at infinity"),
+            std::string::npos)
+      << none.run.out;
 }
 
 TEST(Conversion, InchesBecomeMillimetres) {

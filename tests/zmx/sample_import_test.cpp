@@ -26,12 +26,21 @@ struct SampleCase {
   const char* file;
   const char* options;
   int status;
-  const char* line;  // for a refusal: a line that standard error must hold
+  // For a refusal: a line that standard error must hold; for an import, all
+  // that standard error holds (the warnings about lost rays).
+  const char* line;
 };
+
+// lens_floa's floating stop is smaller than the rims ahead of it, and its
+// scan covers the whole entrance pupil: 60 of 81 spot rays of each field miss.
+#define FLOA_LOST(n)                                                     \
+  "lens-import: warning: field " #n                                      \
+  ": 60 of 81 spot rays (74%) lost at 587.6 nm: 12 at surface 1, 48 at " \
+  "surface 2 (the ray misses the surface or is totally reflected there)\n"
 
 const SampleCase kSamples[] = {
     {"lens1.zmx", "", 0, ""},
-    {"lens_floa.zmx", "", 0, ""},
+    {"lens_floa.zmx", "", 0, FLOA_LOST(1) FLOA_LOST(2) FLOA_LOST(3) FLOA_LOST(4)},
     {"US00583336-2-scaled.zmx", "", 0, ""},
     // The peer read BK7 and SF5 as SCHOTT N-BK7 and N-SF5; so does the user here.
     {"zmax_55278.zmx", "--glass BK7=SCHOTT:N-BK7 --glass SF5=SCHOTT:N-SF5", 0, ""},
@@ -139,7 +148,7 @@ TEST(SampleImport, EverySampleImportsOrIsRefusedWithTheRightLine) {
       EXPECT_FALSE(test_support::file_exists(scratch.file("IN_FM.txt")));
       continue;
     }
-    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.err, sample.line);
     EXPECT_FALSE(test_support::file_exists(scratch.file(std::string("IN_FM.txt") + platform::kTemporarySuffix)));
     const JsonValue ref = zmx_test::read_json_file(zmx_test::sample_path(json_name(sample.file)));
     zmx_test::load_prescription_from(scratch.path());

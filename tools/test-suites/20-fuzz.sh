@@ -11,6 +11,10 @@
 #   fuzz_image_analyses lens-image's analyses on small fuzzed prescriptions,
 #                       with lens-image's reference lenses among the seeds,
 #                       LENS_IMAGE_FUZZ_SECONDS (default 60).
+# These long runs are CI's (CI=true) and `tools/test-all fuzz`'s (which sets
+# LENS_FUZZ_LONG=1); otherwise each target runs a smoke run of
+# LENS_FUZZ_SMOKE_SECONDS (default 10) from the seeds, unless its own
+# variable above is set.
 # Each runs as one worker (CI has two cores). Any crash or failed check fails
 # the suite; the coverage reached is printed, libFuzzer's whole output kept in
 # build-fuzz/fuzz-logs/. The targets work in scratch folders under a folder of
@@ -22,8 +26,14 @@ cd "$(dirname "$0")/../.."
 . tools/test-suites/suite-common.bash
 root=$(pwd)
 build="$root/build-fuzz"
-loader_seconds=${LENS_FUZZ_SECONDS:-60}
-job_seconds=${LENS_JOB_FUZZ_SECONDS:-600}
+if under_ci || [ "${LENS_FUZZ_LONG:-0}" = 1 ]; then
+  loader_default=60 job_default=600 zmx_default=30 image_default=60
+else
+  loader_default=${LENS_FUZZ_SMOKE_SECONDS:-10}
+  job_default=$loader_default zmx_default=$loader_default image_default=$loader_default
+fi
+loader_seconds=${LENS_FUZZ_SECONDS:-$loader_default}
+job_seconds=${LENS_JOB_FUZZ_SECONDS:-$job_default}
 jobs=$(suite_jobs)
 missing() { suite_missing fuzz "$1"; }
 
@@ -109,7 +119,7 @@ if [ -f "$root/fuzz/zmx_import_fuzz.cpp" ]; then
   cp "$root"/tests/zmx/samples/*.zmx "$zmx_seeds/"
   cmake --build "$build" -j "$jobs" --target fuzz_zmx_import >/dev/null
   seeds="$zmx_seeds" dict="$root/fuzz/zmx_import.dict" \
-    fuzz fuzz_zmx_import "${LENS_ZMX_FUZZ_SECONDS:-30}" 20000 || failed=1
+    fuzz fuzz_zmx_import "${LENS_ZMX_FUZZ_SECONDS:-$zmx_default}" 20000 || failed=1
 fi
 # --- end of fuzz_zmx_import -----------------------------------------------------
 
@@ -121,7 +131,7 @@ if [ -f "$root/fuzz/image_analyses_fuzz.cpp" ]; then
     cp "$prescription" "$seeds/seed-$(printf '%s' "${folder#"$root"/}" | sed 's/%/%25/g; s|/|%2F|g')"
   done
   cmake --build "$build" -j "$jobs" --target fuzz_image_analyses >/dev/null
-  fuzz fuzz_image_analyses "${LENS_IMAGE_FUZZ_SECONDS:-60}" 8000 || failed=1
+  fuzz fuzz_image_analyses "${LENS_IMAGE_FUZZ_SECONDS:-$image_default}" 8000 || failed=1
 fi
 # --- end of fuzz_image_analyses -------------------------------------------------
 
