@@ -12,6 +12,7 @@
 #include "image/image_analyses.h"
 #include "image/psf_grid.h"
 #include "image/pupil_bundle.h"
+#include "input/field_rows.h"
 #include "input/prescription_loader.h"
 #include "optics/optical_model.h"
 #include "platform/file_access.h"
@@ -63,6 +64,9 @@ void print_description(std::FILE* out) {
                "  --grid N   pupil samples across, 1 to %d\n"
                "  --tsv      tab-separated rows for scripts, every value %%.17g\n"
                "\n"
+               "Field rows of the prescription (rows 120 on, labelled field) are analysed one\n"
+               "block each after field 1, the central ray; in TSV a block is its header and\n"
+               "rows, the blocks separated by an empty line.\n"
                "Rays that fail (a miss, total internal reflection) are left out of the pupil\n"
                "and counted on standard error with the surface where they fail. Nothing is\n"
                "written into the folder.\n"
@@ -236,12 +240,17 @@ std::string wavelength_cell(bool poly, double nm) { return poly ? "poly" : full(
 
 std::string readable_wavelength(bool poly, double nm) { return poly ? "poly" : number(nm, "%.4g") + " nm"; }
 
+// "field k, " before the wavelength in the messages when the prescription
+// has several fields.
+std::string field_label;
+
 // Lines on standard error about what the analyses left out.
 void report_lost_rays(const PupilBundle& b, std::FILE* err) {
   for (int k = 0; k < optics::kSurfaceCapacity; ++k) {
     if (b.failed_at[k] == 0) continue;
-    std::fprintf(err, "lens-image: %s: %lld of %lld pupil rays fail at surface %d and are left out of the pupil\n",
-                 readable_wavelength(false, b.wavelength_nm).c_str(), b.failed_at[k], b.disc_count, k);
+    std::fprintf(err, "lens-image: %s%s: %lld of %lld pupil rays fail at surface %d and are left out of the pupil\n",
+                 field_label.c_str(), readable_wavelength(false, b.wavelength_nm).c_str(), b.failed_at[k], b.disc_count,
+                 k);
   }
 }
 
@@ -268,15 +277,15 @@ bool trace_bundles(const FieldPoint& field, int grid, std::vector<PupilBundle>& 
     bundles.emplace_back(model, w, field, grid);
     const PupilBundle& b = bundles.back();
     if (!b.chief_reached) {
-      std::fprintf(err, "lens-image: %s: the chief ray does not reach the image surface\n",
+      std::fprintf(err, "lens-image: %s%s: the chief ray does not reach the image surface\n", field_label.c_str(),
                    readable_wavelength(false, b.wavelength_nm).c_str());
       return false;
     }
     if (!b.map_found) {
       std::fprintf(err,
-                   "lens-image: %s: the bundle has no extent in image-space directions (SCANX or SCANU 0, or "
+                   "lens-image: %s%s: the bundle has no extent in image-space directions (SCANX or SCANU 0, or "
                    "the marginal rays lost)\n",
-                   readable_wavelength(false, b.wavelength_nm).c_str());
+                   field_label.c_str(), readable_wavelength(false, b.wavelength_nm).c_str());
       return false;
     }
     report_lost_rays(b, err);
@@ -303,9 +312,10 @@ void warn_small_view(const std::vector<PupilBundle>& bundles, std::FILE* err) {
     const double view = field_of_view(b);
     if (view < 4 * b.spot_radius) {
       std::fprintf(err,
-                   "lens-image: %s: the PSF's field of view, %.4g mm at %d samples, is less than 4 times the "
+                   "lens-image: %s%s: the PSF's field of view, %.4g mm at %d samples, is less than 4 times the "
                    "spot's radius %.4g mm; the energy outside it folds back (a larger --grid helps)\n",
-                   readable_wavelength(false, b.wavelength_nm).c_str(), view, b.grid, b.spot_radius);
+                   field_label.c_str(), readable_wavelength(false, b.wavelength_nm).c_str(), view, b.grid,
+                   b.spot_radius);
     }
   }
 }
@@ -421,10 +431,18 @@ bool analyse_field(const Options& options, int field_number, const FieldPoint& f
 // The analysis of every field of the prescription in the current folder.
 int analyse_prescription(const Options& options, std::string& grid_text, std::FILE* out, std::FILE* err) {
   if (!prescription_is_usable(err)) return kImageRefused;
-  const std::vector<FieldPoint> fields{central_field_of(model)};
+  // Field 1 is the central ray of the prescription's cells; the field rows
+  // add the others, each analysed in a block of its own (in TSV: its header
+  // and rows, after an empty line).
+  static input::FieldSet fields;
+  input::read_fields(input::kPrescriptionFile, fields);
   grid_text = psf_grid_header();
-  for (std::size_t f = 0; f < fields.size(); ++f) {
-    if (!analyse_field(options, static_cast<int>(f) + 1, fields[f], grid_text, out, err)) return kImageRefused;
+  for (int f = 0; f < fields.count; ++f) {
+    const input::FieldPoint& row = fields.field[f];
+    const FieldPoint field = f == 0 ? central_field_of(model) : FieldPoint{row.X0, row.Y0, row.U0, row.V0};
+    if (f > 0 && options.tsv) std::fprintf(out, "\n");
+    field_label = fields.count > 1 ? "field " + std::to_string(f + 1) + ", " : "";
+    if (!analyse_field(options, f + 1, field, grid_text, out, err)) return kImageRefused;
   }
   return kImagePrinted;
 }

@@ -6,6 +6,7 @@
 #include <dirent.h>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "image/image_test_support.h"
 #include "support/lens_fixture.h"
@@ -172,6 +173,56 @@ TEST(LensImageGrid, GridOutWritesThePsfSamples) {
     }
   }
   EXPECT_NEAR(peak, 1.0, 1e-9);
+}
+
+}  // namespace
+
+namespace {
+
+// The text of each block of a TSV output: blocks are separated by an empty line.
+std::vector<std::string> blocks_of(const std::string& text) {
+  std::vector<std::string> blocks;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    const std::size_t gap = text.find("\n\n", start);
+    const std::size_t end = gap == std::string::npos ? text.size() : gap + 1;
+    blocks.push_back(text.substr(start, end - start));
+    start = gap == std::string::npos ? text.size() : gap + 2;
+  }
+  return blocks;
+}
+
+TEST(LensImageFields, EachFieldRowIsAnalysedInABlockOfItsOwn) {
+  // The triplet with two field rows below its 120 rows: each block is what
+  // the same prescription gives with that field's values in the central
+  // ray's cells.
+  const std::string sheet = test_support::read_file(image_test::reference_folder("triplet_axis") + "/IN_FM.txt");
+  test_support::ScratchDir fielded;
+  test_support::write_file(fielded.file("IN_FM.txt"),
+                           sheet + "field\t0\t-0.06\t0\t0\t1\r\n  Field \t0.03\t0\t0\t0\t2\r\n");
+  const double v0[] = {0.0, -0.06, 0.0};
+  const double u0[] = {0.0, 0.0, 0.03};
+  for (const char* analysis : {"mtf --tsv", "psf --tsv", "ee --tsv --grid 96"}) {
+    SCOPED_TRACE(analysis);
+    const auto result = run_lens_image(fielded.path(), analysis);
+    ASSERT_EQ(result.status, 0) << result.err;
+    const std::vector<std::string> blocks = blocks_of(result.out);
+    ASSERT_EQ(blocks.size(), 3u) << result.out;
+    for (int f = 0; f < 3; ++f) {
+      std::string single = sheet;
+      const std::size_t u_at = single.find("\tU0\t-0.0");
+      const std::size_t v_at = single.find("\tV0\t-0.0");
+      ASSERT_NE(u_at, std::string::npos);
+      ASSERT_NE(v_at, std::string::npos);
+      single.replace(v_at, 8, "\tV0\t" + test_support::exact(v0[f]));
+      single.replace(u_at, 8, "\tU0\t" + test_support::exact(u0[f]));
+      test_support::ScratchDir dir;
+      test_support::write_file(dir.file("IN_FM.txt"), single);
+      const auto alone = run_lens_image(dir.path(), analysis);
+      ASSERT_EQ(alone.status, 0) << alone.err;
+      EXPECT_EQ(blocks[static_cast<std::size_t>(f)], alone.out) << "field " << f + 1;
+    }
+  }
 }
 
 }  // namespace
