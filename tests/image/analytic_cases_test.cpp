@@ -337,3 +337,40 @@ TEST(BesselJ1, AgreesWithTheLibrary) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(SphericalMirror, StrehlAtItsParaxialFocusIsThatOfPrimarySphericalAberration) {
+  // A concave mirror of radius R = 200 mm on axis, the image at its
+  // paraxial focus R/2: W = W040 rho^4 with W040 = h^4 / (4 R^3 lambda) to
+  // leading order, whose Strehl ratio is |int_0^1 exp(2 pi i W040 t^2) dt|^2
+  // (t = rho^2), summed here by the midpoint rule. The terms beyond h^4 add
+  // a few tenths of a percent of W040 at h = 10.
+  const double R = 200, lambda = 550e-6;
+  const struct {
+    double h;
+    double tolerance;
+  } cases[] = {{5, 1e-4}, {10, 2e-3}};
+  for (const auto& c : cases) {
+    Lens lens;
+    lens.scan_mode = 1;
+    lens.scanx = c.h;
+    lens.waves = {550};
+    lens.weights = {1};
+    lens.surfaces = {LensSurface{optics::kSphere, 0, 10, "start", 0, {1}},
+                     LensSurface{optics::kSphere, -1 / R, R / 2, "mirror", 0, {-1}},
+                     LensSurface{optics::kSphere, 0, 0, "image", 0, {-1}}};
+    const std::vector<PupilBundle> bundles = bundles_of(lens, 256);
+    const double w040 = std::pow(c.h, 4) / (4 * std::pow(R, 3) * lambda);
+    const int n = 100000;
+    std::complex<double> sum(0, 0);
+    for (int i = 0; i < n; ++i) {
+      const double t = (i + 0.5) / n;
+      sum += std::polar(1.0, 2 * kPi * w040 * t * t);
+    }
+    EXPECT_NEAR(image::strehl_rows(bundles)[0].strehl, std::norm(sum / static_cast<double>(n)), c.tolerance)
+        << "h " << c.h << ", W040 " << w040;
+  }
+}
+
+}  // namespace
