@@ -29,8 +29,10 @@ const apps::ToolDescription kTool = {
     "\n"
     "Exit status: 0 after \"Z\" (or --help, --version); 2 for a wrong call or a\n"
     "folder that cannot be entered; 3 when another lens-engine or lens-run\n"
-    "serves the folder. SIGINT, SIGTERM and SIGHUP stop a running job, keep the\n"
-    "previous report and end the engine by that signal.\n",
+    "serves the folder (or it cannot be locked though it can be written); 5 when\n"
+    "DIR is deleted, or deleted and made again, under the engine. SIGINT,\n"
+    "SIGTERM and SIGHUP stop a running job, keep the previous report and end the\n"
+    "engine by that signal.\n",
 };
 
 }  // namespace
@@ -43,5 +45,6 @@ int main(int argc, char** argv) {
   if (claim >= 0) return claim;
   const int served = control::run_command_loop();
   if (platform::stop_signal_received() != 0) platform::end_by_stop_signal();
+  control::release_working_folder();
   return served;
 }

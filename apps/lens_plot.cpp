@@ -107,6 +107,9 @@ int main(int argc, char** argv) {
                  outcome.problem.c_str());
     return outcome.status;
   }
+  for (const auto& note : outcome.notes) {
+    std::fprintf(stderr, "lens-plot: %s%s%s\n", directory ? directory : "", directory ? ": " : "", note.c_str());
+  }
   for (const auto& name : outcome.written) {
     std::printf("%s%s%s\n", directory ? directory : "", directory && !ends_with_separator(directory) ? "/" : "",
                 name.c_str());

@@ -11,6 +11,7 @@
 #include "optimise/step_acceleration.h"
 #include "platform/diagnostics.h"
 #include "platform/job_interruption.h"
+#include "platform/replacing_file.h"
 #include "platform/stop_signals.h"
 #include "reports/report_file.h"
 
@@ -97,6 +98,8 @@ int main(int argc, char** argv) {
     platform::report_problem("stopped by a signal; the previous report is kept");
     platform::end_by_stop_signal();
   }
+  platform::remove_set_aside_files();
+  control::release_working_folder();
   if (!ran) {
     platform::report_problem("no report written: JOB %d in \"IN_FM.txt\" names no job (1 to 6)", optics::model.JOB);
     return kNoReportStatus;

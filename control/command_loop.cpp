@@ -6,16 +6,16 @@
 #include "platform/diagnostics.h"
 #include "platform/file_change_wait.h"
 #include "platform/job_interruption.h"
+#include "platform/replacing_file.h"
 #include "platform/sleep.h"
 #include "platform/stop_signals.h"
+#include "platform/working_directory.h"
 
 namespace control {
 
 namespace {
 
-// The flag as the running job's request left it, and as the stop check last
-// saw it: only a change is read again.
-platform::FileStamp request_stamp;
+// The flag as the stop check last saw it: only a change is read again.
 platform::FileStamp last_seen_stamp;
 
 // Installed while a job runs: a stop signal, or a "Z" in a flag that has
@@ -24,16 +24,14 @@ bool flag_asks_to_stop() {
   if (platform::stop_signal_received() != 0) return true;
   const platform::FileStamp stamp = platform::stamp_file(kFlagFile);
   if (stamp == last_seen_stamp) return false;
-  last_seen_stamp = stamp;
   unsigned char byte = 0;
-  return platform::read_first_byte(kFlagFile, byte) == platform::FirstByte::Value && byte == 'Z';
+  const bool stop = platform::read_first_byte(kFlagFile, byte, &last_seen_stamp) == platform::FirstByte::Value &&
+                    byte == 'Z';
+  return stop;
 }
 
-// What the loop does after a job.
-enum class AfterJob { Answer, Stop, ServeAgain };
-
-AfterJob serve_request(FlagFile& flag, const FlagReading& request) {
-  request_stamp = request.stamp;
+// Runs the job; false when it was stopped.
+bool serve_request(const FlagReading& request) {
   last_seen_stamp = request.stamp;
   platform::clear_job_stop();
   platform::install_stop_check(flag_asks_to_stop);
@@ -41,15 +39,9 @@ AfterJob serve_request(FlagFile& flag, const FlagReading& request) {
   platform::install_stop_check(nullptr);
   if (platform::job_was_stopped()) {
     platform::report_problem("the job was stopped before its end; the previous report is kept");
-    return AfterJob::Stop;
+    return false;
   }
-  // A command written while the job ran is not overwritten by the answer.
-  const FlagReading now = flag.read();
-  if (now.stamp != request_stamp) {
-    if (now.command == 'Z') return AfterJob::Stop;
-    if (now.command == '1') return AfterJob::ServeAgain;
-  }
-  return AfterJob::Answer;
+  return true;
 }
 
 }  // namespace
@@ -62,32 +54,51 @@ int run_command_loop_with_period(int period_milliseconds, FlagWait wait) {
   // answered; it stays unserved until the flag changes.
   bool has_spent = false;
   platform::FileStamp spent;
-  const auto answer = [&](unsigned char value, const platform::FileStamp& taken) {
-    has_spent = !flag.write(value);
-    if (has_spent) spent = taken;
+  // True when the answer is in place, or withdrawn for a command that came
+  // meanwhile (which the loop reads next, at once).
+  const auto answer = [&](unsigned char value, const FlagReading& request) {
+    const Answer result = flag.answer(value, request);
+    has_spent = result == Answer::Failed;
+    if (has_spent) spent = request.stamp;
+    return result;
   };
 
-  answer('0', platform::stamp_file(kFlagFile));  // discards a command left from before the start
+  // Discards a command left from before the start.
+  {
+    FlagReading start;
+    start.stamp = platform::stamp_file(kFlagFile);
+    unsigned char byte = 0;
+    if (platform::read_first_byte(kFlagFile, byte, &start.stamp) == platform::FirstByte::Value) start.command = byte;
+    answer('0', start);
+  }
   for (;;) {
     if (platform::stop_signal_received() != 0) return 0;
+    if (platform::working_folder_is_gone()) {
+      platform::report_problem("the folder \"%s\" was deleted or replaced; a new one is not served; the engine ends",
+                               platform::remembered_folder().c_str());
+      return kFolderGoneStatus;
+    }
     const FlagReading reading = flag.read();
     unsigned char command = has_spent && reading.stamp == spent ? 0 : reading.command;
+    bool look_again = false;
     if (command == '1') {
-      const AfterJob after = serve_request(flag, reading);
-      if (after == AfterJob::ServeAgain) continue;
-      if (after == AfterJob::Stop) {
+      if (!serve_request(reading)) {
         if (platform::stop_signal_received() != 0) return 0;
         command = 'Z';
       } else {
-        answer('2', reading.stamp);
+        look_again = answer('2', reading) == Answer::CommandArrived;
+        // The old report, kept by a second name during the rename, is freed
+        // now that the front end has its answer.
+        platform::remove_set_aside_files();
       }
     } else if (command == '3') {
-      answer('0', reading.stamp);
+      look_again = answer('0', reading) == Answer::CommandArrived;
     }
     if (command == 'Z') {
       platform::sleep_milliseconds(period_milliseconds);
       return 0;
     }
+    if (look_again) continue;
     if (change) {
       change->wait(period_milliseconds);
     } else {

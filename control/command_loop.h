@@ -9,10 +9,15 @@
 // Between commands the loop waits for a change of the flag (file_change_wait.h),
 // and polls at least once per period. While a job runs it watches the flag:
 // a "Z" stops the job, which leaves the previous report, and ends the loop; a
-// new "1" is served as soon as the job ends, in place of the answer "2". A
+// new "1" is served as soon as the job ends, in place of the answer "2". No
+// command is lost to an answer: one written while the answer is being put in
+// place (in place, truncated and rewritten, or renamed over the flag) is kept
+// in the flag and read next (flag_file.h). A
 // command whose answer cannot be written (a read-only folder) is not run
 // again until the flag changes. A stop signal (platform/stop_signals.h) ends
-// the loop like a "Z", without the last sleep.
+// the loop like a "Z", without the last sleep. A working folder that is
+// deleted (or deleted and made again) ends the loop, after one line, with
+// kFolderGoneStatus.
 #pragma once
 
 #include "control/flag_file.h"
@@ -20,6 +25,9 @@
 namespace control {
 
 constexpr int kPollPeriodMilliseconds = 1000;
+
+// Exit status when the served folder was deleted under the engine.
+constexpr int kFolderGoneStatus = 5;
 
 // The whole body of the engine's main function; returns 0 after "Z".
 int run_command_loop();

@@ -84,4 +84,25 @@ std::string saved_sheet(const input::CellGrid& grid) {
   return text;
 }
 
+// The fields of each line of the input from the grid's last column on, kept
+// whole: the prescription's extension columns (K, A1..A16 named in the
+// header row), which the grid folds into its last column.
+std::vector<std::string> fields_past_the_grid(const std::uint8_t* data, std::size_t size, int columns) {
+  std::vector<std::string> lines(1);
+  int column = 0;
+  for (std::size_t i = 0; i < size; ++i) {
+    const char byte = static_cast<char>(data[i]);
+    if (byte == '\n') {
+      lines.emplace_back();
+      column = 0;
+    } else if (byte == '\t') {
+      if (column >= columns - 1) lines.back() += '\t';
+      ++column;
+    } else if (column >= columns - 1) {
+      lines.back() += byte;
+    }
+  }
+  return lines;
+}
+
 }  // namespace fuzz

@@ -92,7 +92,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   fuzz::write_bounded_sheet(input::kPrescriptionFile, input::kPrescriptionColumns, input::kPrescriptionRows,
-                            input::kPrescriptionCellWidth, kPrescriptionBounds, data, size);
+                            input::kPrescriptionCellWidth, kPrescriptionBounds, data, size, true);
   const struct {
     const char* analysis;
     bool geometric;

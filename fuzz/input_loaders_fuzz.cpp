@@ -1,4 +1,4 @@
-// Fuzzes the tab-separated sheet reader and both loaders.
+// Fuzzes the tab-separated sheet reader, both loaders and the field rows.
 //
 // One input is split at its first form feed: the bytes before it become
 // "IN_FM.txt", the bytes after it "IN_FM2.txt" (without a form feed both
@@ -17,6 +17,7 @@
 
 #include "fuzz/fuzz_support.h"
 #include "input/cell_grid.h"
+#include "input/field_rows.h"
 #include "input/prescription_loader.h"
 #include "input/settings_loader.h"
 #include "optics/optical_model.h"
@@ -88,7 +89,8 @@ LENS_NOT_COVERED void check_model() {
   const int last = optics::kSurfaceCapacity - 1;
   bool untouched = m.KIND[last] == 0 && m.LINK[last] == 0 && m.VARIDX[last] == 0 && m.TAG[last][0] == '\0' &&
                    all_zero(&m.CURV[last], sizeof(double)) && all_zero(&m.D[last], sizeof(double)) &&
-                   all_zero(&m.SX[last], sizeof(double)) && all_zero(&m.SY[last], sizeof(double));
+                   all_zero(&m.SX[last], sizeof(double)) && all_zero(&m.SY[last], sizeof(double)) &&
+                   all_zero(&m.ASPH[last], sizeof m.ASPH[last]);
   for (int w = 0; w < optics::kMaxWavelengths; ++w) untouched = untouched && all_zero(&m.NTAB[w][last], sizeof(double));
   if (!untouched) fail("surface entry 100 was written");
   // The loaders own neither the trace's nor the jobs' fields.
@@ -98,6 +100,18 @@ LENS_NOT_COVERED void check_model() {
   }
   const double statistics[] = {m.E, m.Xa, m.Xs, m.Ya, m.Ys, m.WSUM, m.SUMX, m.SUMX2, m.SUMY, m.SUMY2};
   if (!all_zero(statistics, sizeof statistics)) fail("a statistic was written");
+}
+
+// Field 1 first, then field rows in rising row order from the first field
+// row on, within the capacity.
+LENS_NOT_COVERED void check_fields(const input::FieldSet& fields) {
+  if (fields.count < 1 || fields.count > input::kMaxFields) fail("a field count outside 1..kMaxFields");
+  if (fields.field[0].row != -1 || fields.field[0].weight != 1.0) fail("field 1 is not the central ray");
+  for (int f = 1; f < fields.count; ++f) {
+    if (fields.field[f].row < input::kFirstFieldRow) fail("a field above the field rows");
+    if (fields.field[f].row <= fields.field[f - 1].row) fail("fields out of row order");
+  }
+  if (fields.rows_left_out > 0 && fields.count != input::kMaxFields) fail("rows left out below the capacity");
 }
 
 }  // namespace
@@ -115,6 +129,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   input::load_prescription();
   input::load_settings();
   check_model();
+  static input::FieldSet fields;
+  input::read_fields(input::kPrescriptionFile, fields);
+  check_fields(fields);
 
   // Where the in-memory feed is cut, anywhere in the input.
   const std::size_t cut = size > 0 ? (data[0] | static_cast<std::size_t>(data[size - 1]) << 8) % (size + 1) : 0;

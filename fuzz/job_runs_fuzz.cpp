@@ -6,7 +6,9 @@
 // runs in milliseconds, and it is saved again as tab-separated text; every
 // other cell keeps the fuzzed text, so the values the jobs see are whatever
 // the loaders make of it (not-a-number, infinities, huge and negative
-// counts below the bounds, variables and pick-ups anywhere). The model starts
+// counts below the bounds, variables and pick-ups anywhere); the fields of
+// the prescription past the grid's columns are kept, so the extension columns
+// (K, A1..A16) are fuzzed too. The model starts
 // zero for every input, as in a fresh engine, and the job runs exactly as on
 // command "1".
 //
@@ -21,6 +23,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "control/job_dispatch.h"
 #include "fuzz/fuzz_support.h"
@@ -103,7 +106,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const fuzz::SplitInput sheets = fuzz::split_input(data, size);
   fuzz::write_bounded_sheet(input::kPrescriptionFile, input::kPrescriptionColumns, input::kPrescriptionRows,
                             input::kPrescriptionCellWidth, kPrescriptionBounds, sheets.prescription,
-                            sheets.prescription_size);
+                            sheets.prescription_size, true);
   fuzz::write_bounded_sheet(input::kSettingsFile, input::kSettingsColumns, input::kSettingsRows,
                             input::kSettingsCellWidth, kSettingsBounds, sheets.settings, sheets.settings_size);
 

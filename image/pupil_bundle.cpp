@@ -91,7 +91,7 @@ PupilBundle::PupilBundle(const optics::OpticalModel& m, int wavelength, const Fi
       field_(field),
       numb_(m.NUMB) {
   optics::accumulate_vertex_positions(m.D, ZV_, m.NUMB);
-  surfaces_ = optics::SurfaceView{m.NUMB, m.KIND, m.CURV, m.D, m.SX, m.SY, ZV_, m.NTAB[wavelength]};
+  surfaces_ = optics::SurfaceView{m.NUMB, m.KIND, m.CURV, m.D, m.SX, m.SY, ZV_, m.NTAB[wavelength], m.ASPH};
   n0_ = m.NTAB[wavelength][0] < 0 ? 1.0 : m.NTAB[wavelength][0];
   const Vec2 start_direction = direction_cosines(field.U0, field.V0);
   L0_ = start_direction.x;

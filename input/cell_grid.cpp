@@ -7,6 +7,7 @@
 #include "input/sheet_survey.h"
 #include "platform/diagnostics.h"
 #include "platform/file_access.h"
+#include "platform/job_interruption.h"
 
 namespace input {
 
@@ -99,6 +100,9 @@ void read_cell_grid(const char* name, int columns, int rows, int width, CellGrid
     const std::size_t count = platform::read_bytes(file, buffer, sizeof buffer, failed);
     survey.feed(buffer, tokenizer.feed(buffer, static_cast<long>(count)));
     if (count < sizeof buffer || failed || tokenizer.complete) break;
+    // A sheet of gigabytes with few line ends is read to its end: a stop is
+    // seen between buffers (the job then stops at once, its report dropped).
+    if (platform::job_stop_requested()) break;
   }
   platform::close_file(file);
   if (failed) {

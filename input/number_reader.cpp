@@ -11,35 +11,6 @@ namespace input {
 
 namespace {
 
-// The text as it can be shown on a console: printable ASCII as it is, every
-// other byte (Shift_JIS, a byte-order mark, control bytes) as \xNN, quotes
-// and backslashes escaped, cut after 40 bytes of the cell.
-void shown_text(const char* text, char* out, std::size_t size) {
-  constexpr std::size_t kShownBytes = 40;
-  std::size_t used = 0;
-  std::size_t b = 0;
-  for (; text[b] != '\0' && b < kShownBytes; ++b) {
-    const unsigned char byte = static_cast<unsigned char>(text[b]);
-    char piece[8];
-    if (byte == '"' || byte == '\\') {
-      std::snprintf(piece, sizeof piece, "\\%c", byte);
-    } else if (byte < 0x20 || byte >= 0x7F) {
-      std::snprintf(piece, sizeof piece, "\\x%02X", byte);
-    } else {
-      std::snprintf(piece, sizeof piece, "%c", byte);
-    }
-    const std::size_t length = std::strlen(piece);
-    if (used + length + 4 > size) break;
-    std::memcpy(out + used, piece, length);
-    used += length;
-  }
-  if (text[b] != '\0' && used + 4 <= size) {
-    std::memcpy(out + used, "...", 3);
-    used += 3;
-  }
-  out[used] = '\0';
-}
-
 bool starts_with(const char* text, const char* prefix) { return std::strncmp(text, prefix, std::strlen(prefix)) == 0; }
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
@@ -91,6 +62,32 @@ void shown_real(double value, char* out, std::size_t size) {
 
 }  // namespace
 
+void shown_cell_text(const char* text, char* out, std::size_t size) {
+  constexpr std::size_t kShownBytes = 40;
+  std::size_t used = 0;
+  std::size_t b = 0;
+  for (; text[b] != '\0' && b < kShownBytes; ++b) {
+    const unsigned char byte = static_cast<unsigned char>(text[b]);
+    char piece[8];
+    if (byte == '"' || byte == '\\') {
+      std::snprintf(piece, sizeof piece, "\\%c", byte);
+    } else if (byte < 0x20 || byte >= 0x7F) {
+      std::snprintf(piece, sizeof piece, "\\x%02X", byte);
+    } else {
+      std::snprintf(piece, sizeof piece, "%c", byte);
+    }
+    const std::size_t length = std::strlen(piece);
+    if (used + length + 4 > size) break;
+    std::memcpy(out + used, piece, length);
+    used += length;
+  }
+  if (text[b] != '\0' && used + 4 <= size) {
+    std::memcpy(out + used, "...", 3);
+    used += 3;
+  }
+  out[used] = '\0';
+}
+
 void spreadsheet_cell_name(int column, int row, char* name, std::size_t size) {
   char letters[8];
   int length = 0;
@@ -109,7 +106,7 @@ int NumberReader::integer(int column, int row) {
   if (!reads_as_plain_integer(grid_.cell(column, row))) {
     char shown[16];
     std::snprintf(shown, sizeof shown, "%d", value);
-    warn(column, row, shown, true);
+    warn(grid_.cell(column, row), column, row, shown, true);
   }
   return value;
 }
@@ -122,24 +119,25 @@ int NumberReader::limited_count(int column, int row, const char* name, int limit
   return limit;
 }
 
-double NumberReader::real(int column, int row) {
-  const double value = grid_.real(column, row);
-  if (!reads_as_plain_real(grid_.cell(column, row))) {
+double NumberReader::real(int column, int row) { return real_of_text(grid_.cell(column, row), column, row); }
+
+double NumberReader::real_of_text(const char* text, int column, int row) {
+  const double value = cell_real(text);
+  if (!reads_as_plain_real(text)) {
     char shown[32];
     shown_real(value, shown, sizeof shown);
-    warn(column, row, shown, false);
+    warn(text, column, row, shown, false);
   }
   return value;
 }
 
-void NumberReader::warn(int column, int row, const char* value, bool whole_number_cell) {
+void NumberReader::warn(const char* text, int column, int row, const char* value, bool whole_number_cell) {
   ++not_plain_;
   if (not_plain_ > kShownCells) return;
-  const char* text = grid_.cell(column, row);
   char name[16];
   spreadsheet_cell_name(column, row + first_file_row_, name, sizeof name);
   char shown[200];
-  shown_text(text, shown, sizeof shown);
+  shown_cell_text(text, shown, sizeof shown);
   const char* cause = likely_cause(text, whole_number_cell);
   platform::report_problem("\"%s\" cell %s (%d,%d) holds \"%s\", which is not wholly a number%s%s%s; it reads as %s",
                            file_name_, name, column, row + first_file_row_, shown, *cause ? " (" : "", cause,

@@ -33,11 +33,14 @@ class NumberReader {
   //   NUMB 150 in "IN_FM.txt" is above 100; 100 surfaces are read
   int limited_count(int column, int row, const char* name, int limit, const char* what_is_read);
   double real(int column, int row);
+  // The same for a cell that lies outside the grid (an extension column),
+  // given by its text and its place.
+  double real_of_text(const char* text, int column, int row);
   // The line for the cells beyond the first kShownCells, when there are any.
   void finish();
 
  private:
-  void warn(int column, int row, const char* value, bool whole_number_cell);
+  void warn(const char* text, int column, int row, const char* value, bool whole_number_cell);
 
   const CellGrid& grid_;
   const char* file_name_;
@@ -48,5 +51,10 @@ class NumberReader {
 // The spreadsheet's name of cell (column, row): (0,0) is "A1", (2,4) "C5",
 // (27,116) "AB117". `name` needs room for 16 bytes.
 void spreadsheet_cell_name(int column, int row, char* name, std::size_t size);
+
+// A cell's text as it can be shown on a console: printable ASCII as it is,
+// every other byte as \xNN, quotes and backslashes escaped, cut after 40
+// bytes with "...".
+void shown_cell_text(const char* text, char* out, std::size_t size);
 
 }  // namespace input

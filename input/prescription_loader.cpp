@@ -5,6 +5,7 @@
 #include "input/cell_grid.h"
 #include "input/number_reader.h"
 #include "input/prescription_cells.h"
+#include "input/prescription_extensions.h"
 #include "optics/optical_model.h"
 
 namespace input {
@@ -74,6 +75,8 @@ void load_prescription() {
     model.WAVE[j] = cells.real(index_column(j), kWavelengthRow);
     model.WGT[j] = cells.real(index_column(j), kWeightRow);
   }
+
+  load_extension_columns(kPrescriptionFile, cells);
 
   cells.finish();
   number_variable_surfaces();

@@ -13,6 +13,7 @@
 // surface. Angles U, V are signed so that dx/dz = -tan U and dy/dz = -tan V.
 #pragma once
 
+#include "optics/asphere_shape.h"
 #include "optics/surface_kinds.h"
 
 namespace optics {
@@ -32,6 +33,7 @@ struct RayRecord {
   double U[kSurfaceCapacity];   // rad, x-z plane
   double V[kSurfaceCapacity];   // rad, y-z plane
   int LFLAG[kSurfaceCapacity];  // kSegmentWithPath, or kSegmentWithoutPath (ends on an ideal lens)
+  int FAIL[kSurfaceCapacity];   // TraceFailure (trace_failure.h): why the ray failed on surface k, else 0
 };
 
 struct OpticalModel {
@@ -79,6 +81,9 @@ struct OpticalModel {
   int LINK[kSurfaceCapacity];
   int VARIDX[kSurfaceCapacity];
   double ZV[kSurfaceCapacity];  // vertex of surface k+1: D[0] + ... + D[k]
+  // Conic constant and polynomial terms of a sphere's row (asphere_shape.h);
+  // all zero for a sphere.
+  AsphereTerms ASPH[kSurfaceCapacity];
 
   // Refractive index after surface k at wavelength w; negative marks a mirror.
   double NTAB[kMaxWavelengths][kSurfaceCapacity];

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "optics/surface_lanes.h"
+#include "optics/trace_failure.h"
 
 namespace optics {
 
@@ -64,6 +65,7 @@ void bend_at_curved_surface_lanes(const Lanes<L>& lanes, int i, const Vector3* k
     // After a mirror the stored incoming index is negative: use its magnitude.
     q[l] = N1[l] * s1[l] / N2[l];
     if (N1[l] <= 0) q[l] = -q[l];
+    if (q[l] > 1 || q[l] < -1) lanes.r[l]->FAIL[i + 1] = kTotallyReflected;
   }
   refract_lanes<L>(lanes, i, k, n, theta1, s1, c1, q);
 }
@@ -103,6 +105,7 @@ void trace_sphere_lanes(const Lanes<L>& lanes, int i) {
       const double B = -2 * (1 / c[l] + z0[l] + ax * tU[l] + by * tV[l]);
       const double C = 2 * z0[l] / c[l] + z0[l] * z0[l] + ax * ax + by * by;
       const double discriminant = B * B - 4 * A * C;
+      if (discriminant < 0) lanes.r[l]->FAIL[i + 1] = kMissedSurface;
       // The root on the vertex side of the sphere.
       if (c[l] > 0) {
         zh[l] = (-B - std::sqrt(discriminant)) / (2 * A);

@@ -2,7 +2,7 @@
 // column of a prescription uses and everything the rest of the engine asks of
 // a kind (its optical path, its part in the paraxial trace, how the layout
 // draws it). Each kind is traced by its own file (sphere_surface.cpp,
-// tilted_plane.cpp, ideal_lens.cpp); trace_segment_lanes
+// asphere_surface.cpp, tilted_plane.cpp, ideal_lens.cpp); trace_segment_lanes
 // in ray_trace.cpp is the one place that picks the trace of a kind. The
 // switches over SurfaceKind have no default and the build stops on a
 // forgotten case (-Werror=switch), so a new kind is named everywhere it must
@@ -13,11 +13,13 @@ namespace optics {
 
 enum class SurfaceKind {
   Sphere,       // a sphere, a plane when CURV is 0, a mirror before a negative index
+  Asphere,      // a sphere's row with a conic constant or polynomial terms (asphere_shape.h)
   IdealLens,    // an aberration-free lens whose focal length is the spacing before it
   TiltedPlane,  // a refracting plane through the axis with slopes SX, SY
 };
 
-// The KIND codes of the sheets. Every other code is a sphere, 0 by custom.
+// The KIND codes of the sheets. Every other code is a sphere, 0 by custom;
+// an asphere is a sphere's row with extension values (K, A1..A16).
 constexpr int kSphere = 0;
 constexpr int kIdealLens = 1;
 constexpr int kTiltedPlane = 2;
@@ -56,6 +58,7 @@ struct SurfaceKindTraits {
 // In the order of SurfaceKind.
 constexpr SurfaceKindTraits kSurfaceKinds[] = {
     {SurfaceKind::Sphere, kSphere, "sphere", true, ParaxialRole::Curved, true, Outline::Sag, true, true, 0.15},
+    {SurfaceKind::Asphere, kSphere, "asphere", true, ParaxialRole::Curved, true, Outline::Sag, true, true, 0.15},
     {SurfaceKind::IdealLens, kIdealLens, "ideal lens", false, ParaxialRole::IdealLens, false, Outline::DoubleArrow,
      false, false, 0.5},
     {SurfaceKind::TiltedPlane, kTiltedPlane, "tilted", true, ParaxialRole::AsFlat, false, Outline::TiltedLine, false,
@@ -74,7 +77,8 @@ constexpr bool table_in_enum_order() {
 }
 static_assert(table_in_enum_order(), "kSurfaceKinds lists the kinds in the order of SurfaceKind");
 
-// The kind a KIND code names.
+// The kind a KIND code names, as far as the code tells: a sphere's row is a
+// sphere here, and surface_kind_at (ray_trace.h) also sees its terms.
 constexpr SurfaceKind surface_kind(int code) {
   return code == kIdealLens     ? SurfaceKind::IdealLens
          : code == kTiltedPlane ? SurfaceKind::TiltedPlane

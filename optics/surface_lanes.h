@@ -37,6 +37,8 @@ void trace_segment_lanes(const Lanes<L>& lanes, int i);
 template <int L>
 void trace_sphere_lanes(const Lanes<L>& lanes, int i);
 template <int L>
+void trace_asphere_lanes(const Lanes<L>& lanes, int i);
+template <int L>
 void trace_ideal_lens_lanes(const Lanes<L>& lanes, int i);
 template <int L>
 void trace_tilted_plane_lanes(const Lanes<L>& lanes, int i);

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "optics/surface_lanes.h"
+#include "optics/trace_failure.h"
 
 namespace optics {
 
@@ -40,7 +41,10 @@ void trace_tilted_plane_lanes(const Lanes<L>& lanes, int i) {
   }
   for (int l = 0; l < L; ++l) s1[l] = std::sin(theta1[l]);
   for (int l = 0; l < L; ++l) c1[l] = std::cos(theta1[l]);
-  for (int l = 0; l < L; ++l) q[l] = lanes.s[l]->NCUR[i] * s1[l] / lanes.s[l]->NCUR[i + 1];
+  for (int l = 0; l < L; ++l) {
+    q[l] = lanes.s[l]->NCUR[i] * s1[l] / lanes.s[l]->NCUR[i + 1];
+    if (q[l] > 1 || q[l] < -1) lanes.r[l]->FAIL[i + 1] = kTotallyReflected;
+  }
   refract_lanes<L>(lanes, i, k, n, theta1, s1, c1, q);
 }
 

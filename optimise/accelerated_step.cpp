@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/job_interruption.h"
 #include "optics/lane_trace.h"
 #include "optics/ray_trace.h"
 #include "optimise/design_variables.h"
@@ -199,6 +200,10 @@ void trace_item(int index, int worker, void* raw_context) {
   ItemResult& result = results[index];
   WorkerScratch& rays = scratch[worker];
 
+  // Looked for by whichever worker takes the item, so that a stop is seen
+  // within one ray's traces however long the step; the step's sums are then
+  // never read (the job's report is dropped).
+  if (platform::job_stop_requested()) return;
   start_ray(rays.base, item.ray);
   optics::trace_segments(state_view(context.target, 0, item.wavelength), rays.base, 0);
   result.residuals = residuals_at(rays.base, context.n, item.ray);
@@ -249,6 +254,9 @@ void accelerated_gauss_newton_step(StepTarget target, const double* WORK, bool d
     const int workers = platform::workers_worth_waking(item_count, surfaces_per_item(nvar, derivatives));
     platform::run_items_in_parallel(item_count, workers, trace_item, const_cast<StepContext*>(&context));
   }
+  // The sums of a large step take milliseconds of their own; a stopped
+  // step's are never read.
+  if (platform::job_was_stopped()) return;
 
   double S = 0;
   for (int i = 0; i < item_count; ++i) {

@@ -4,6 +4,7 @@
 #include "optimise/design_variables.h"
 #include "optimise/step_acceleration.h"
 #include "optimise/step_common.h"
+#include "platform/job_interruption.h"
 
 namespace optimise {
 
@@ -41,12 +42,17 @@ void plain_gauss_newton_step(StepTarget target, const double* WORK) {
   double JU[numerics::kSystemCapacity];
   double JV[numerics::kSystemCapacity];
 
-  for (int w = 0; w < model.NWAVE; ++w) {
+  // A step on the largest sheets takes a second or more: a stop is looked
+  // for before each ray, and a stopped step ends at once (its job's report
+  // is dropped).
+  bool stopped = false;
+  for (int w = 0; w < model.NWAVE && !stopped; ++w) {
     optics::load_wavelength(w);
     const double g = model.WGT[w];
     if (n < 0) continue;  // no image surface: no ray is used
-    for (int r = 0; r < nray; ++r) {
-      if (is_skipped_ray(r)) continue;
+    for (int r = 0; r < nray && !stopped; ++r) {
+      stopped = platform::job_stop_requested();
+      if (stopped || is_skipped_ray(r)) continue;
       ray.X[0] = model.X0[r];
       ray.Y[0] = model.Y0[r];
       ray.U[0] = model.U0[r];

@@ -58,7 +58,10 @@ FieldCurvePoint field_curve_point(const optics::SurfaceView& surfaces, const Fie
   const RealRay chief = trace_to_image(surfaces, ray_from_slopes(c.x, c.y, c.slope_x, c.slope_y));
   p.chief_height = chief.x * g.ex + chief.y * g.ey;
   p.paraxial_height = paraxial_image_height(surfaces, g, fraction);
-  p.distortion_percent = fraction == 0 ? 0.0 : 100 * (p.chief_height - p.paraxial_height) / p.paraxial_height;
+  // On the axis (the first point, or every point of a field set without a
+  // field off the axis) there is no height to compare: 0.
+  p.distortion_percent = fraction == 0 || p.field == 0 ? 0.0
+                                                       : 100 * (p.chief_height - p.paraxial_height) / p.paraxial_height;
   const double step = kPairHalfSeparation * pupil_radius;
   p.tangential_focus = focus_along(surfaces, g, c, step, g.ex, g.ey, chief.z);
   p.sagittal_focus = focus_along(surfaces, g, c, step, -g.ey, g.ex, chief.z);

@@ -6,7 +6,8 @@
 //     surface;
 //   paraxial_height: the paraxial ray with the chief ray's start height and
 //     slope along e, on the image surface;
-//   distortion: 100 (chief - paraxial) / paraxial, 0 at fraction 0;
+//   distortion: 100 (chief - paraxial) / paraxial, 0 on the axis (fraction
+//     0, or a largest field on the axis);
 //   tangential, sagittal: the axial distance from the chief ray's point on
 //     the image surface to the focus of the rays next to it in the pupil, in
 //     e and in e turned by +90 degrees (+ behind the image surface), from

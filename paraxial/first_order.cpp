@@ -13,13 +13,15 @@ namespace {
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr double kInf = std::numeric_limits<double>::infinity();
 
-const optics::SurfaceKindTraits& traits_of_code(int code) { return optics::traits_of(optics::surface_kind(code)); }
+const optics::SurfaceKindTraits& traits_at(const optics::SurfaceView& surfaces, int k) {
+  return optics::traits_of(optics::surface_kind_at(surfaces, k));
+}
 
 double petzval_sum(const optics::SurfaceView& surfaces) {
   double sum = 0;
   for (int k = 1; k < surfaces.NUMB; ++k) {
-    if (!traits_of_code(surfaces.KIND[k]).in_petzval) continue;
-    const double c = surfaces.CURV[k];
+    if (!traits_at(surfaces, k).in_petzval) continue;
+    const double c = optics::paraxial_curvature(surfaces, k);
     const double n = medium_index(surfaces, k - 1);
     const double n_after = surfaces.NCUR[k];
     // A mirror, n' = -n: c (n' - n) / (n n') = 2 c / n.
@@ -35,11 +37,10 @@ FirstOrder compute_first_order(const optics::SurfaceView& surfaces) {
   if (surfaces.NUMB < 2) return data;
   const int last = surfaces.NUMB - 2;  // the last surface before the image
   for (int k = 1; k < surfaces.NUMB; ++k) {
-    if (traits_of_code(surfaces.KIND[k]).paraxial == optics::ParaxialRole::AsFlat) ++data.tilted_planes;
+    if (traits_at(surfaces, k).paraxial == optics::ParaxialRole::AsFlat) ++data.tilted_planes;
   }
   // A mapping, not a place: on the image surface it is left out.
-  data.ideal_lens_on_image = traits_of_code(surfaces.KIND[surfaces.NUMB - 1]).paraxial ==
-                             optics::ParaxialRole::IdealLens;
+  data.ideal_lens_on_image = traits_at(surfaces, surfaces.NUMB - 1).paraxial == optics::ParaxialRole::IdealLens;
   data.petzval = petzval_sum(surfaces);
 
   const Transfer m = transfer_to_surface(surfaces, last);

@@ -10,6 +10,7 @@
 #include "input/cell_grid.h"
 #include "input/prescription_loader.h"
 #include "optics/optical_model.h"
+#include "optics/ray_trace.h"
 #include "optics/surface_kinds.h"
 #include "input/field_rows.h"
 #include "paraxial/field_curves.h"
@@ -134,7 +135,7 @@ std::string readable(double value, const char* format) {
 }
 
 std::string kind_name(int k) {
-  const optics::SurfaceKindTraits& kind = optics::traits_of(optics::surface_kind(model.KIND[k]));
+  const optics::SurfaceKindTraits& kind = optics::traits_of(optics::surface_kind_at(optics::model_surfaces(), k));
   const bool flat = kind.paraxial == optics::ParaxialRole::Curved && model.CURV[k] == 0;
   if (kind.can_reflect && k > 0 && model.NTAB[0][k] < 0) return flat ? "flat mirror" : "mirror";
   if (kind.paraxial == optics::ParaxialRole::AsFlat) return std::string(kind.name) + " (as flat)";

@@ -12,7 +12,7 @@ ParaxialRay transfer_segment(const optics::SurfaceView& surfaces, int i, Paraxia
   const int next = i + 1;
   const double n = medium_index(surfaces, i);
   const double n_after = surfaces.NCUR[next];
-  switch (optics::traits_of(optics::surface_kind(surfaces.KIND[next])).paraxial) {
+  switch (optics::traits_of(optics::surface_kind_at(surfaces, next)).paraxial) {
     case optics::ParaxialRole::IdealLens: {
       const double f = surfaces.D[i];
       return {f * ray.u, -ray.y / f};
@@ -23,7 +23,7 @@ ParaxialRay transfer_segment(const optics::SurfaceView& surfaces, int i, Paraxia
     }
     case optics::ParaxialRole::Curved: {
       const double y = ray.y + surfaces.D[i] * ray.u;
-      const double c = surfaces.CURV[next];
+      const double c = optics::paraxial_curvature(surfaces, next);
       if (n_after < 0) return {y, ray.u + 2 * c * y};
       return {y, (n * ray.u - y * c * (n_after - n)) / n_after};
     }

@@ -107,14 +107,12 @@ std::FILE* open_for_reading(const char* name, const char** reason) {
 
 FirstByte read_first_byte(const char* name, unsigned char& byte, FileStamp* stamp, const char** reason) {
   std::FILE* file = open_for_reading(name, reason);
-  if (stamp != nullptr) {
-    *stamp = file != nullptr ? stamp_of_handle(reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(file))))
-                             : stamp_file(name);
-  }
+  if (stamp != nullptr && file == nullptr) *stamp = stamp_file(name);
   if (file == nullptr) return FirstByte::Unreadable;
   const int c = std::fgetc(file);
   const bool failed = std::ferror(file) != 0;
   if (failed) set_reason(reason, std::strerror(errno));
+  if (stamp != nullptr) *stamp = stamp_of_handle(reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(file))));
   std::fclose(file);
   if (c == EOF) return failed ? FirstByte::Unreadable : FirstByte::Empty;
   byte = static_cast<unsigned char>(c);
@@ -122,6 +120,10 @@ FirstByte read_first_byte(const char* name, unsigned char& byte, FileStamp* stam
 }
 
 bool remove_file(const char* name) { return _unlink(name) == 0 || errno == ENOENT; }
+
+FileStamp stamp_of_open_file(int descriptor) {
+  return stamp_of_handle(reinterpret_cast<HANDLE>(_get_osfhandle(descriptor)));
+}
 
 #else
 
@@ -173,13 +175,13 @@ FirstByte read_first_byte(const char* name, unsigned char& byte, FileStamp* stam
     if (stamp != nullptr) *stamp = stamp_file(name);
     return FirstByte::Unreadable;
   }
-  if (stamp != nullptr) *stamp = stamp_of(status);
   unsigned char c = 0;
   ssize_t count;
   do {
     count = ::read(descriptor, &c, 1);
   } while (count < 0 && errno == EINTR);
   if (count < 0) set_reason(reason, std::strerror(errno));
+  if (stamp != nullptr) *stamp = stamp_of_open_file(descriptor);
   ::close(descriptor);
   if (count < 0) return FirstByte::Unreadable;
   if (count == 0) return FirstByte::Empty;
@@ -188,6 +190,12 @@ FirstByte read_first_byte(const char* name, unsigned char& byte, FileStamp* stam
 }
 
 bool remove_file(const char* name) { return ::unlink(name) == 0 || errno == ENOENT; }
+
+FileStamp stamp_of_open_file(int descriptor) {
+  struct stat status;
+  if (fstat(descriptor, &status) != 0) return FileStamp{};
+  return stamp_of(status);
+}
 
 #endif
 

@@ -40,13 +40,18 @@ struct FileStamp {
 // that name. Does not open the file.
 FileStamp stamp_file(const char* name);
 
+// The stamp of a file this process holds open.
+FileStamp stamp_of_open_file(int descriptor);
+
 // Result of reading the first byte of a file.
 enum class FirstByte { Value, Empty, Unreadable };
 
 // Reads the first byte of `name` into `byte`. Empty: the file exists but holds
 // nothing. Unreadable: it could not be opened or read (missing, not a regular
 // file, held by another program). `stamp`, when given, receives the stamp of
-// the file that was read.
+// the file that was read, taken after the byte was read: a writer that
+// rewrites the file meanwhile leaves a newer stamp, never an older one with
+// the new byte.
 FirstByte read_first_byte(const char* name, unsigned char& byte, FileStamp* stamp = nullptr,
                           const char** reason = nullptr);
 

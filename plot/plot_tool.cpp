@@ -18,6 +18,7 @@
 #include "plot/draw/fan_picture.h"
 #include "plot/draw/layout_picture.h"
 #include "plot/draw/merit_picture.h"
+#include "plot/draw/picture_numbers.h"
 #include "plot/draw/spot_picture.h"
 #include "plot/read/fan_report.h"
 #include "plot/read/lens_sketch.h"
@@ -27,6 +28,7 @@
 #include "plot/read/report_kind.h"
 #include "plot/read/report_text.h"
 #include "reports/report_file.h"
+#include "reports/spot_failures.h"
 
 namespace plot {
 
@@ -76,6 +78,9 @@ bool optional_lens(LensSketch& lens) {
   return load_lens_sketch(lens, problem);
 }
 
+// The lines about failed spot rays of the last job-1 report drawn.
+std::vector<std::string> failure_notes;
+
 // With field rows in the prescription (now in the engine's model): every
 // field's spots, the layout in the fields' section, the field curves.
 void add_field_pictures(const LensSketch& lens, Pictures& pictures) {
@@ -109,6 +114,13 @@ Pictures ray_trace_pictures(const std::vector<std::string>& lines) {
   std::string problem;
   if (!load_lens_sketch(lens, problem)) throw std::runtime_error(problem + ", which the layout of job 1 needs");
   check_report_matches(lens, report);
+  failure_notes.clear();
+  for (int w = 0; w < optics::model.NWAVE; ++w) {
+    optics::TraceFailureCounts counts;
+    if (!reports::count_spot_failures(w, counts)) break;
+    const std::string text = reports::spot_failure_text(counts, optics::model.NUMB);
+    if (!text.empty()) failure_notes.push_back(format_number("%.1f nm: ", optics::model.WAVE[w]) + text);
+  }
   Pictures pictures{{"layout.svg", draw_layout(lens, report)}, {"spots.svg", draw_spots(report, lens.wavelengths_nm)}};
   add_field_pictures(lens, pictures);
   return pictures;
@@ -166,6 +178,7 @@ PlotOutcome plot_current_directory() {
     return outcome;
   }
   Pictures pictures;
+  failure_notes.clear();
   try {
     pictures = draw_report_pictures(bytes);
   } catch (const ReportError& e) {
@@ -193,6 +206,7 @@ PlotOutcome plot_current_directory() {
     }
     outcome.written.push_back(pictures[i].first);
   }
+  outcome.notes = failure_notes;
   outcome.status = 0;
   return outcome;
 }

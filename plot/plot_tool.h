@@ -12,7 +12,9 @@
 // nothing to draw (an optimisation report without rows) and a report that
 // does not belong to the prescription beside it (plot/read/prescription_check.h
 // says what each job's report is compared in) are refused. Job 1 needs the
-// prescription; the other jobs are compared with it when it is there.
+// prescription; the other jobs are compared with it when it is there. For
+// job 1 the spot rays that failed are traced again and counted per surface
+// and reason, for one line each on standard error.
 #pragma once
 
 #include <string>
@@ -25,6 +27,9 @@ struct PlotOutcome {
   int status = 0;                    // 0 pictures written; 1 nothing written
   std::vector<std::string> written;  // file names, in the folder
   std::string problem;               // why nothing was written
+  // For job 1: per wavelength, how many spot rays failed on which surface
+  // and why (reports/spot_failures.h); none when every ray reached the image.
+  std::vector<std::string> notes;
 };
 
 // Works in the current folder. Reads the files, draws, writes.

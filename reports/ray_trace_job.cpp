@@ -48,7 +48,8 @@ long long integer_square_root(long long r) {
   // a <= r / a, which cannot overflow.
   long long root = static_cast<long long>(std::sqrt(static_cast<double>(r)));
   while (root > 0 && root > r / root) --root;
-  while (root + 1 <= r / (root + 1)) ++root;
+  // root >= 0 here, so root + 1 is never 0.
+  while (root + 1 <= r / (root + 1)) ++root;  // NOLINT(clang-analyzer-core.DivideZero)
   return root;
 }
 
@@ -63,6 +64,9 @@ unsigned long long count_spot_rays(int n) {
   for (unsigned long long i = 1; i <= half; ++i) {
     while (i * i + j * j > radius_squared) --j;
     count += 2 * (2 * j + 1);  // columns i and -i
+    // Billions of columns take seconds: a stop is seen meanwhile (the
+    // count is then never printed, the report being dropped).
+    if ((i & 0xFFFF) == 0 && platform::job_stop_requested()) break;
   }
   return count;
 }
@@ -75,6 +79,7 @@ void run_ray_trace_job() {
   optics::compute_vertex_positions();
   model.ray.Z[0] = 0;  // the start plane, written as row 0 of every ray table
   const unsigned long long spot_count = count_spot_rays(model.NSCAN);
+  if (platform::job_stop_requested()) return;  // the report is then dropped
 
   for (int w = 1; w <= model.NWAVE; ++w) {
     if (platform::job_stop_requested()) return;  // the report is then dropped

@@ -17,6 +17,8 @@ Report::~Report() { close(); }
 void Report::create() {
   close();
   write_failed_ = false;
+  // A large previous report is freed after the answer, not by the rename.
+  file_.set_previous_aside();
   if (!file_.open(kReportFile)) {
     platform::report_problem("cannot create \"%s\": %s; the job runs without writing its report", kReportFile,
                              file_.reason());

@@ -409,6 +409,9 @@ Expectation expectation_of(const Loaded& in, const FolderState& folder, Layout* 
   // Number cells whose text is not wholly a number are named one by one;
   // their values are checked through the report, not through these lines.
   e.stderr_words.push_back("?not wholly a number");
+  // A sphere row whose KIND cell holds text that reads as an ideal lens or
+  // a tilted plane may carry the extension columns' values.
+  e.stderr_words.push_back("?carry K or A values, which are ignored");
   e.stderr_words.push_back("?not wholly numbers");
   if (p.JOB < 1 || p.JOB > 6) {
     e.report = Expectation::Report::None;

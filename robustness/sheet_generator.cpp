@@ -468,6 +468,30 @@ void write_prescription(Random& r, Cells& sheet, Plan& plan) {
       }
     }
   }
+
+  // Now and then conic constants and polynomial terms in extension columns
+  // (a header in the header row, past the grid's columns), on sphere rows
+  // only, with values a designer would type: no line on standard error.
+  if (r.percent(plan.sane ? 25 : 12)) {
+    const std::vector<std::pair<std::string, double>> terms = {{"K", 1.0},   {"A2", 1e-3},  {"A3", 1e-5},  {"A4", 1e-6},
+                                                               {"A6", 1e-9}, {"A8", 1e-12}, {"a10", 1e-15}};
+    int column = input::kFirstExtensionColumn + 1 + static_cast<int>(r.below(r.percent(20) ? 280 : 3));
+    std::vector<bool> used(terms.size(), false);
+    const long long count = r.between(1, 4);
+    for (long long t = 0; t < count; ++t) {
+      const std::size_t term = static_cast<std::size_t>(r.below(static_cast<long long>(terms.size())));
+      if (used[term]) continue;
+      used[term] = true;
+      sheet.set(column, input::kHeaderRow, terms[term].first);
+      for (long long k = 0; k < capped && k < rows; ++k) {
+        if (kinds[static_cast<std::size_t>(k)] != 0 || r.percent(40)) continue;
+        const double scale = terms[term].second;
+        const double value = term == 0 ? r.uniform(-3, 1) : r.uniform(-scale, scale);
+        sheet.set(column, input::surface_row(static_cast<int>(k)), r.percent(10) ? "0" : real_text(r, value));
+      }
+      column += 1 + static_cast<int>(r.below(2));
+    }
+  }
 }
 
 void write_settings(Random& r, Cells& sheet, const Plan& plan) {

@@ -32,15 +32,19 @@ std::string upper(std::string text) {
 
 std::string surface_name(int k) { return "surface " + std::to_string(k); }
 
+// The surface types the import reads.
+bool supported_type(const std::string& type) {
+  return type == "STANDARD" || type == "EVENASPH" || type == "ODDASPHE" || type == "PARAXIAL";
+}
+
 // What the engine cannot represent, by surface type.
 std::string unsupported_type(const std::string& type) {
-  if (type == "COORDBRK") return "coordinate break (COORDBRK)";
-  if (type == "EVENASPH") return "even asphere (EVENASPH)";
-  if (type == "ODDASPHE") return "odd asphere (ODDASPHE)";
-  if (type == "PARAXIAL") return "paraxial surface (PARAXIAL)";
-  if (type == "DGRATING") return "diffraction grating (DGRATING)";
-  if (type == "TOROIDAL") return "toroidal surface (TOROIDAL)";
-  return "surface type " + (type.size() > 40 ? type.substr(0, 40) + "..." : type);
+  std::string name;
+  if (type == "COORDBRK") name = "coordinate break (COORDBRK)";
+  else if (type == "DGRATING") name = "diffraction grating (DGRATING)";
+  else if (type == "TOROIDAL") name = "toroidal surface (TOROIDAL)";
+  else name = "surface type " + (type.size() > 40 ? type.substr(0, 40) + "..." : type);
+  return name + " is not supported";
 }
 
 // Text for a cell, in ASCII: the front end reads the sheet as Shift_JIS,
@@ -85,6 +89,7 @@ class Converter {
   int primary_ = 0;
   std::vector<Medium> media_;  // after each surface, as the file gives it
   int stop_ = 1;
+  std::vector<int> row_of_;  // the sheet row of each surface of the file
   bool infinite_object_ = false;
   // Paraxial data at the primary wavelength.
   paraxial::EntrancePupil pupil_{};
@@ -113,8 +118,8 @@ class Converter {
       const std::string name = surface_name(s.number);
       if (!s.has_curvature) problem(name + " has no CURV line: the file is cut short or damaged");
       if (!s.has_spacing) problem(name + " has no DISZ line: the file is cut short or damaged");
-      if (s.type != "STANDARD") problem(name + ": " + unsupported_type(s.type));
-      if (s.conic != 0) problem(name + ": conic constant " + shortest_text(s.conic));
+      if (!supported_type(s.type)) problem(name + ": " + unsupported_type(s.type));
+      if (s.type == "PARAXIAL" && s.stop) problem(name + ": a paraxial surface as the stop");
       if (s.spacing_infinite && s.number != 0) problem(name + ": infinite spacing after it");
       if (s.stop) {
         ++stops;
@@ -232,15 +237,85 @@ class Converter {
     return medium;
   }
 
+  // K and the a_i of surface s in mm, with the sign of the frame it is in.
+  optics::AsphereTerms terms_of(const LensSurface& s, double sign) {
+    optics::AsphereTerms terms{};
+    terms.K = s.conic;
+    for (const auto& [j, value] : s.parameters) {
+      int i = 0;
+      if (s.type == "EVENASPH" && j >= 1 && j <= 8) i = 2 * j;
+      if (s.type == "ODDASPHE" && j >= 1 && j <= 8) i = j;
+      if (i == 0) continue;
+      terms.A[i - 1] = value * sign * std::pow(scale_, static_cast<double>(1 - i));
+    }
+    return terms;
+  }
+
+  // The two rows of a paraxial surface: a flat at its front focal plane and
+  // the ideal lens at its back focal plane. False, with the reason, where
+  // the geometry does not allow it.
+  bool add_paraxial_rows(const LensSurface& s, const Medium& before, const Medium& after, int mirrors) {
+    const std::string name = surface_name(s.number);
+    const auto found = s.parameters.find(1);
+    const double f = found == s.parameters.end() ? 0.0 : found->second * scale_;
+    if (!(f != 0) || !std::isfinite(f)) {
+      problem(name + ": a paraxial surface without a focal length (PARM 1)");
+      return false;
+    }
+    for (const double lambda : lambda_um_) {
+      if (before.index(lambda) != 1 || after.index(lambda) != 1) {
+        problem(name + ": a paraxial surface outside air; the ideal lens stands in air");
+        return false;
+      }
+    }
+    SheetSurface& previous = out().surfaces.back();
+    const double sign = mirrors % 2 == 0 ? 1.0 : -1.0;
+    const double spacing_after = s.spacing * scale_ * sign;
+    if (previous.spacing - f < 0 || spacing_after - f < 0) {
+      problem(name + ": a paraxial surface of focal length " + shortest_text(f) + " mm whose " +
+              (previous.spacing - f < 0 ? "front focal plane lies before the surface in front of it"
+                                        : "back focal plane lies past the surface after it"));
+      return false;
+    }
+    previous.spacing = previous.spacing - f;
+    SheetSurface front;
+    front.spacing = f;
+    front.tag = cell_text("zmx " + std::to_string(s.number) + " front focal plane", 79);
+    SheetSurface lens;
+    lens.kind = optics::kIdealLens;
+    lens.spacing = spacing_after - f;
+    lens.tag = cell_text("zmx " + std::to_string(s.number) + " paraxial lens, back focal plane", 79);
+    for (const double lambda : lambda_um_) {
+      front.indices.push_back(before.index(lambda));
+      lens.indices.push_back(after.index(lambda));
+    }
+    out().surfaces.push_back(front);
+    out().surfaces.push_back(lens);
+    return true;
+  }
+
   void build_surfaces() {
     int mirrors = 0;
     Medium before = media_[0].kind == Medium::Mirror ? Medium{} : media_[0];
     std::vector<std::string> tags;
     for (int k = 0; k <= last_; ++k) {
       const LensSurface& s = lens_.surfaces[static_cast<std::size_t>(k)];
+      row_of_.push_back(static_cast<int>(out().surfaces.size()));
+      if (s.type == "PARAXIAL") {
+        const Medium after = media_[static_cast<std::size_t>(k)];
+        if (k == 0 || k == last_ || after.kind == Medium::Mirror) {
+          problem(surface_name(k) + ": a paraxial surface as the object, the image or a mirror");
+          return;
+        }
+        if (!add_paraxial_rows(s, before, after, mirrors)) return;
+        row_of_.back() = static_cast<int>(out().surfaces.size()) - 1;
+        before = after;
+        continue;
+      }
       SheetSurface row;
       const double sign_before = mirrors % 2 == 0 ? 1.0 : -1.0;
       row.curvature = s.curvature * sign_before / scale_;
+      row.terms = terms_of(s, sign_before);
       const bool mirror = k > 0 && k < last_ && media_[static_cast<std::size_t>(k)].kind == Medium::Mirror;
       Medium after = mirror ? before : media_[static_cast<std::size_t>(k)];
       if (k == last_) after = before;  // no refraction at the image: its angles are the arriving ray's
@@ -259,6 +334,12 @@ class Converter {
       row.tag = tag_for(k, s, mirror);
       out().surfaces.push_back(row);
       before = after;
+    }
+    if (static_cast<int>(out().surfaces.size()) > optics::kMaxSurfaces) {
+      problem(std::to_string(out().surfaces.size()) +
+              " surfaces with the focal planes of the paraxial surfaces: the engine holds " +
+              std::to_string(optics::kMaxSurfaces));
+      return;
     }
     if (out().surfaces[0].spacing <= 0 && !infinite_object_) {
       problem("surface 0: object distance " + shortest_text(out().surfaces[0].spacing) +
@@ -281,17 +362,28 @@ class Converter {
     static int kind[optics::kSurfaceCapacity];
     static double curv[optics::kSurfaceCapacity], d[optics::kSurfaceCapacity], zero[optics::kSurfaceCapacity],
         index[optics::kSurfaceCapacity];
+    static optics::AsphereTerms terms[optics::kSurfaceCapacity];
     const int count = static_cast<int>(out().surfaces.size());
     for (int k = 0; k < count; ++k) {
       const SheetSurface& row = out().surfaces[static_cast<std::size_t>(k)];
-      kind[k] = optics::kSphere;
+      kind[k] = row.kind;
+      terms[k] = row.terms;
       curv[k] = row.curvature;
       d[k] = row.spacing;
       zero[k] = 0;
       index[k] = row.indices[static_cast<std::size_t>(primary_)];
     }
-    const optics::SurfaceView view{count, kind, curv, d, zero, zero, zero, index};
-    pupil_ = paraxial::entrance_pupil(view, stop_);
+    optics::SurfaceView view;
+    view.NUMB = count;
+    view.KIND = kind;
+    view.CURV = curv;
+    view.D = d;
+    view.SX = zero;
+    view.SY = zero;
+    view.ZV = zero;
+    view.NCUR = index;
+    view.ASPH = terms;
+    pupil_ = paraxial::entrance_pupil(view, row_of_[static_cast<std::size_t>(stop_)]);
     const paraxial::FirstOrder first = paraxial::compute_first_order(view);
     efl_ = first.efl;
     magnification_ = first.magnification;

@@ -1,7 +1,19 @@
 // A lens file turned into the engine's prescription (job 1), for the
-// sequential systems that the engine represents: spheres and flats, mirrors
-// (in the engine's mirrored frame), an object at a finite distance or at
-// infinity. Everything else is refused, one line per problem.
+// sequential systems that the engine represents: spheres and flats, conics
+// and polynomial aspheres (STANDARD with CONI, EVENASPH, ODDASPHE), mirrors
+// (in the engine's mirrored frame), paraxial surfaces as the engine's ideal
+// lens, an object at a finite distance or at infinity. Everything else is
+// refused, one line per problem.
+//
+// Aspheres: EVENASPH's PARM j is the coefficient of r^(2j), ODDASPHE's of
+// r^j (j = 1..8); in mm, a_i times 25.4^(1-i) for a file in inches. In the
+// mirrored frame c and every a_i change sign, K does not.
+//
+// A PARAXIAL surface of focal length f (PARM 1) in air becomes an ideal lens
+// whose segment runs from its front focal plane (a flat inserted f before
+// it) to its back focal plane (the ideal lens surface, f after it), so the
+// sheet has two rows for it; refused with the reason where the focal planes
+// do not lie between its neighbours or the medium is not air.
 //
 // The mirrored frame: a surface's curvature is the file's times (-1)^m, m
 // the number of mirrors before it; the spacing after surface k is the
@@ -12,6 +24,8 @@
 #include <string>
 #include <vector>
 
+#include "optics/asphere_shape.h"
+#include "optics/surface_kinds.h"
 #include "zmx/glass_choice.h"
 #include "zmx/lens_file.h"
 
@@ -28,11 +42,13 @@ struct ImportOptions {
 };
 
 struct SheetSurface {
-  double curvature = 0;         // 1/mm
-  double spacing = 0;           // mm
-  std::string tag;              // never starting with "V", "P" or "M"
-  std::string glass;            // for the glass column, never read by the engine
-  std::vector<double> indices;  // per wavelength
+  int kind = optics::kSphere;    // KIND code
+  double curvature = 0;          // 1/mm
+  optics::AsphereTerms terms{};  // K and a_i (mm^(1-i)), in the engine's frame
+  double spacing = 0;            // mm
+  std::string tag;               // never starting with "V", "P" or "M"
+  std::string glass;             // for the glass column, never read by the engine
+  std::vector<double> indices;   // per wavelength
 };
 
 // Start values of one field (rad, rad, mm, mm), weight 1.

@@ -179,6 +179,7 @@ int run_lens_import(int argc, char** argv, std::FILE* out, std::FILE* err) {
   const char* directory = nullptr;
   const int call = parse_arguments(argc, argv, options, file, directory, out, err);
   if (call >= 0) return call;
+  if (file == nullptr) return kWrongCall;  // never taken: parse_arguments refuses a call without a file
 
   std::string bytes;
   std::string problem;

@@ -136,11 +136,24 @@ class Reader {
       return number_at(t, 1, s.spacing);
     } else if (key == "GLAS") return glass(t);
     else if (key == "CONI") return number_at(t, 1, s.conic);
+    else if (key == "PARM") return parameter(t);
     else if (key == "STOP") s.stop = true;
     else if (key == "DIAM") {
       s.has_semi_diameter = true;
       return number_at(t, 1, s.semi_diameter);
     } else if (key == "COMM") s.comment = rest_of_line(line, "COMM");
+    return true;
+  }
+
+  bool parameter(const std::vector<std::string>& t) {
+    LensSurface& s = result.lens.surfaces.back();
+    int n = 0;
+    if (t.size() < 3) return true;
+    if (!parse_integer(t[1], n)) return bad_number(t[1]);
+    if (n < 1 || n > kMaxParameter) return true;  // numbers no surface type of the engine uses
+    double value = 0;
+    if (!number_at(t, 2, value)) return false;
+    s.parameters[n] = value;
     return true;
   }
 

@@ -12,6 +12,7 @@ namespace zmx {
 constexpr int kMaxFileSurfaces = 100;       // the engine's NUMB
 constexpr std::size_t kMaxNameLength = 40;  // glass and catalogue names
 constexpr std::size_t kMaxLineLength = 65536;
+constexpr int kMaxParameter = 20;  // PARM numbers read: 1..20
 
 struct LensSurface {
   int number = 0;                 // SURF n
@@ -24,7 +25,10 @@ struct LensSurface {
   double spacing = 0;             // lens units
   std::string glass;              // GLAS name; empty: air
   int glass_pickup = -1;          // GLAS name 2 s: the glass of surface s
-  double conic = 0;
+  double conic = 0;               // CONI
+  // PARM n v, n from 1: even asphere r^(2n) terms, odd asphere r^n terms,
+  // the focal length of a paraxial surface (1), coordinate-break data.
+  std::map<int, double> parameters;
   bool stop = false;
   bool has_semi_diameter = false;
   double semi_diameter = 0;  // DIAM, lens units

@@ -43,6 +43,23 @@ class SheetCells {
   std::vector<std::vector<std::string>> rows_;
 };
 
+// The extension columns K, A1..A16 that some surface uses, from the first
+// extension column on, each named in the header row.
+void write_extension_columns(SheetCells& sheet, const Prescription& p) {
+  int column = input::kFirstExtensionColumn;
+  for (int t = 0; t <= optics::kAsphereTerms; ++t) {
+    auto value_of = [t](const SheetSurface& s) { return t == 0 ? s.terms.K : s.terms.A[t - 1]; };
+    const bool used = std::any_of(p.surfaces.begin(), p.surfaces.end(),
+                                  [&](const SheetSurface& s) { return value_of(s) != 0; });
+    if (!used) continue;
+    sheet.set(column, input::kHeaderRow, t == 0 ? std::string("K") : "A" + std::to_string(t));
+    for (std::size_t k = 0; k < p.surfaces.size(); ++k) {
+      sheet.set(column, input::surface_row(static_cast<int>(k)), value_of(p.surfaces[k]));
+    }
+    ++column;
+  }
+}
+
 }  // namespace
 
 std::string prescription_sheet(const Prescription& p, const std::string& source_name) {
@@ -92,7 +109,7 @@ std::string prescription_sheet(const Prescription& p, const std::string& source_
     const SheetSurface& s = p.surfaces[static_cast<std::size_t>(k)];
     const int row = input::surface_row(k);
     sheet.set(input::kNumberColumn, row, std::to_string(k));
-    sheet.set(input::kKindColumn, row, "0");
+    sheet.set(input::kKindColumn, row, std::to_string(s.kind));
     sheet.set(input::kCurvatureColumn, row, s.curvature);
     sheet.set(input::kSpacingColumn, row, s.spacing);
     sheet.set(input::kDecentreXColumn, row, "0");
@@ -102,6 +119,7 @@ std::string prescription_sheet(const Prescription& p, const std::string& source_
     for (int j = 0; j < nwave; ++j) sheet.set(input::index_column(j), row, s.indices[static_cast<std::size_t>(j)]);
     sheet.set(input::kGlassColumn, row, s.glass);
   }
+  write_extension_columns(sheet, p);
   if (!p.fields.empty()) {
     // Row 119 names the columns; it starts with no field label, so it is no field.
     const char* names[] = {"fields (each row below)", "U0 (rad)", "V0 (rad)", "X0 (mm)", "Y0 (mm)", "weight"};

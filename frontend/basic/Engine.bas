@@ -84,7 +84,7 @@ Failed:
 End Sub
 
 Sub LoadInputs()
-	Dim folder As String, count As Long
+	Dim folder As String, count As Long, fieldCount As Long
 	On Error GoTo Failed
 	folder = WorkbookFolder()
 	If folder = "" Then
@@ -102,7 +102,13 @@ Sub LoadInputs()
 		ClearInputArea ThisComponent.Sheets.getByName("IN_FM2")
 	End If
 	count = LensSheet.FillLensFromInputs()
-	SetStatus "loaded; the sheet Lens shows its " & count & " surfaces and feeds IN_FM"
+	fieldCount = LensSheet.FillFieldsFromInputs()
+	If fieldCount > 0 Then
+		SetStatus "loaded; the sheet Lens shows its " & count & " surfaces and Fields its " & fieldCount _
+			& " fields after the central ray; both feed IN_FM"
+	Else
+		SetStatus "loaded; the sheet Lens shows its " & count & " surfaces and feeds IN_FM"
+	End If
 	Exit Sub
 Failed:
 	SetStatus BasicError(Error$, Err, Erl)

@@ -157,6 +157,77 @@ Function LensCellFor(c As Long, r As Long) As String
 	LensCellFor = "Lens." & ColumnName(column) & (LENS_FIRST_ROW + k + 1) & " (surface " & k & ", " & what & ")"
 End Function
 
+' ---- the fields ----------------------------------------------------------------
+
+' The sheet Fields: the fields after field 1 (the central ray of IN_FM
+' C7:C10), one per row from FIELDS_FIRST_ROW: U0, V0 (rad), X0, Y0 (mm),
+' weight (empty: 1). IN_FM's rows from FM_FIELD_ROW are formulas of them,
+' labelled "field" where the row holds a value.
+Private Const FIELDS = "Fields"
+Private Const FIELDS_FIRST_ROW = 4
+Private Const FIELDS_CAPACITY = 20
+Private Const FM_FIELD_ROW = 120
+Private Const FIELD_VALUES = 5
+
+' IN_FM's rows from FM_FIELD_ROW on as the rows of the sheet Fields.
+Sub LinkFieldsTable()
+	Dim rows(FIELDS_CAPACITY - 1) As Long, f As Long
+	For f = 0 To FIELDS_CAPACITY - 1
+		rows(f) = FM_FIELD_ROW + f
+	Next f
+	LinkFieldRows rows
+End Sub
+
+' IN_FM's row ROWS(f) as row f of the sheet Fields.
+Sub LinkFieldRows(rows)
+	Dim fm As Object, f As Long, c As Long, row1 As Long, values As String
+	If Not ThisComponent.Sheets.hasByName(FIELDS) Then Exit Sub
+	fm = FmSheet()
+	For f = 0 To FIELDS_CAPACITY - 1
+		row1 = FIELDS_FIRST_ROW + f + 1
+		values = "$Fields.$B$" & row1 & ":$F$" & row1
+		fm.getCellByPosition(0, rows(f)).Formula = "=IF(COUNTA(" & values & ")>0;""field"";"""")"
+		For c = 1 To FIELD_VALUES
+			fm.getCellByPosition(c, rows(f)).Formula = "=" & Blank("$Fields.$" & ColumnName(c) & "$" & row1)
+		Next c
+	Next f
+End Sub
+
+' The field rows of the prescription just loaded into IN_FM, in their
+' order, into the sheet Fields; IN_FM's rows then come from it again, at
+' the rows they were loaded from, the rest of the table after the last row
+' of the sheet. Returns the number of fields moved.
+Function FillFieldsFromInputs() As Long
+	Dim fm As Object, sheet As Object, cursor As Object, lastRow As Long, r As Long, row, count As Long, c As Long
+	Dim rows(FIELDS_CAPACITY - 1) As Long, f As Long
+	If Not ThisComponent.Sheets.hasByName(FIELDS) Then Exit Function
+	fm = FmSheet()
+	sheet = ThisComponent.Sheets.getByName(FIELDS)
+	sheet.getCellRangeByPosition(1, FIELDS_FIRST_ROW, FIELD_VALUES, FIELDS_FIRST_ROW + FIELDS_CAPACITY - 1) _
+		.clearContents(1 + 2 + 4 + 16)
+	cursor = fm.createCursor()
+	cursor.gotoEndOfUsedArea(False)
+	lastRow = cursor.RangeAddress.EndRow
+	For r = FM_FIELD_ROW To lastRow
+		row = fm.getCellRangeByPosition(0, r, FIELD_VALUES, r).getDataArray()(0)
+		If LCase(Trim(CStr(row(0)))) = "field" And count < FIELDS_CAPACITY Then
+			For c = 1 To FIELD_VALUES
+				sheet.getCellByPosition(c, FIELDS_FIRST_ROW + count).setDataArray(Array(Array(row(c))))
+			Next c
+			fm.getCellRangeByPosition(0, r, FIELD_VALUES, r).clearContents(1 + 2 + 4 + 16)
+			rows(count) = r
+			count = count + 1
+		End If
+	Next r
+	If lastRow < FM_FIELD_ROW - 1 Then lastRow = FM_FIELD_ROW - 1
+	For f = count To FIELDS_CAPACITY - 1
+		lastRow = lastRow + 1
+		rows(f) = lastRow
+	Next f
+	LinkFieldRows rows
+	FillFieldsFromInputs = count
+End Function
+
 ' ---- filling the rows ------------------------------------------------------------
 
 ' The curvature of row K as the loaded or accepted text (a number where 15
@@ -236,7 +307,7 @@ End Function
 ' indices as blank-separated words (text, so each reaches IN_FM as it was).
 Sub SetMedium(k As Long, row, previous, waves, nwave As Long)
 	Dim j As Long, allOne As Boolean, mirror As Boolean, numbers As Boolean, same As Boolean, words As String
-	Dim glass As String, n, index, usable As Boolean
+	Dim glass As String, maker As String, n, index, usable As Boolean
 	If nwave = 0 Then Exit Sub
 	allOne = True : mirror = k > 0 : numbers = True : same = True : usable = True
 	For j = 0 To nwave - 1
@@ -267,7 +338,12 @@ Sub SetMedium(k As Long, row, previous, waves, nwave As Long)
 			words = words & n
 		End If
 	Next j
+	' lens-import writes "SCHOTT:N-SK16"
 	glass = Trim(CStr(row(FM_GLASS_COLUMN)))
+	If InStr(glass, ":") > 0 Then
+		maker = Left(glass, InStr(glass, ":") - 1)
+		glass = Mid(glass, InStr(glass, ":") + 1)
+	End If
 	If allOne Then
 		SetCell LENS_MEDIUM, k, "AIR"
 		Exit Sub
@@ -279,7 +355,7 @@ Sub SetMedium(k As Long, row, previous, waves, nwave As Long)
 	If numbers And glass <> "" Then
 		same = True
 		For j = 0 To nwave - 1
-			index = GLASSINDEX(glass, waves(j))
+			index = GLASSINDEX(glass, waves(j), maker)
 			If VarType(index) <> V_DOUBLE Then
 				same = False
 			ElseIf index <> row(FM_INDEX_COLUMN + j) Then
@@ -288,11 +364,12 @@ Sub SetMedium(k As Long, row, previous, waves, nwave As Long)
 		Next j
 		If same Then
 			SetCell LENS_MEDIUM, k, glass
+			SetCell LENS_MAKER, k, maker
 			Exit Sub
 		End If
 		same = False
 	End If
-	If glass <> "" Then SetCell LENS_MAKER, k, "(" & glass & ", as lens-import named it)"
+	If glass <> "" Then SetCell LENS_MAKER, k, "(" & Trim(CStr(row(FM_GLASS_COLUMN))) & ", as lens-import named it)"
 	If same Then
 		SetCell LENS_MEDIUM, k, row(FM_INDEX_COLUMN)
 	ElseIf usable Then

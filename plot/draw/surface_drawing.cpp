@@ -19,19 +19,16 @@ const optics::SurfaceKindTraits& traits(const SurfaceSketch& s) { return optics:
 // Points along each arc, enough for a smooth curve at any scale of the picture.
 constexpr int kArcSamples = 48;
 
-// Sag of a sphere of curvature c at lateral offset d from its vertex; NaN
-// past the sphere's rim.
-double sag(double c, double d) {
-  const double arg = 1.0 - c * c * d * d;
-  if (arg < 0.0) return std::nan("");
-  return c * d * d / (1.0 + std::sqrt(arg));
-}
+// A flat without terms is drawn as a line.
+bool is_flat(const SurfaceSketch& s) { return s.curvature == 0.0 && !optics::has_aspheric_terms(s.terms); }
 
+// The surface's true sag (optics/asphere_shape.h) in the x-z plane, over
+// the heights -h..h; points past the rim are left out.
 std::vector<Point> arc(const SurfaceSketch& s, double h, double direction) {
   std::vector<Point> points;
   for (int i = 0; i <= kArcSamples; ++i) {
     const double x = -h + 2.0 * h * i / kArcSamples;
-    const double d = sag(s.curvature, x - s.sx);
+    const double d = optics::asphere_sag(s.curvature, s.terms, std::fabs(x - s.sx));
     if (std::isfinite(d)) points.push_back({s.vertex_z + direction * d, x});
   }
   return points;
@@ -106,20 +103,23 @@ std::vector<Point> surface_outline(const SurfaceSketch& s, double h) {
     case optics::Outline::TiltedLine: return {{s.vertex_z - s.sx * h, -h}, {s.vertex_z + s.sx * h, h}};
     case optics::Outline::DoubleArrow: return {{s.vertex_z, -h}, {s.vertex_z, h}};
     case optics::Outline::Sag:
-      if (s.curvature == 0.0) return {{s.vertex_z, -h}, {s.vertex_z, h}};
+      if (is_flat(s)) return {{s.vertex_z, -h}, {s.vertex_z, h}};
       return arc(s, h, 1.0);
   }
   return {};
 }
 
 std::vector<Point> mirrored_outline(const SurfaceSketch& s, double h) {
-  if (!reflects(s) || s.curvature == 0.0) return {};
+  if (!reflects(s) || is_flat(s)) return {};
   return arc(s, h, -1.0);
 }
 
 double height_limit(const SurfaceSketch& s) {
-  if (traits(s).outline != optics::Outline::Sag || s.curvature == 0.0) return INFINITY;
-  return std::max(0.0, 1.0 / std::fabs(s.curvature) - std::fabs(s.sx));
+  if (traits(s).outline != optics::Outline::Sag) return INFINITY;
+  // A conic with K <= -1 and a plane have no rim.
+  const double rim = optics::asphere_rim_radius(s.curvature, s.terms.K);
+  if (!std::isfinite(rim)) return INFINITY;
+  return std::max(0.0, rim - std::fabs(s.sx));
 }
 
 double least_height_fraction(const SurfaceSketch& s) { return traits(s).least_height_fraction; }

@@ -3,8 +3,10 @@
 // optics/surface_kinds.h. A new outline adds its case to the switches in
 // surface_drawing.cpp, which the build names.
 //
-//   sphere (every other kind)  its arc of curvature 1/R through the vertex; a
-//                              mirror where the index after it is negative
+//   sphere (every other kind)  its true sag through the vertex (the arc of
+//   and asphere                curvature 1/R, or the conic and polynomial of
+//                              optics/asphere_shape.h) up to its rim; a mirror
+//                              where the index after it is negative
 //   ideal lens                 a double arrow, out for f > 0, in for f < 0
 //   tilted plane               a line of slope dz/dx = SX through the vertex
 #pragma once
@@ -29,7 +31,8 @@ std::vector<Point> surface_outline(const SurfaceSketch& s, double h);
 // unfolded trace goes on; empty for every other surface.
 std::vector<Point> mirrored_outline(const SurfaceSketch& s, double h);
 
-// The largest half-height the surface can be drawn to: a sphere ends at its rim.
+// The largest half-height the surface can be drawn to: a sphere or conic ends
+// at its rim (a conic with K <= -1 has none).
 double height_limit(const SurfaceSketch& s);
 
 // The least half-height, as a fraction of the lens's aperture, so that a

@@ -41,6 +41,7 @@ LensSketch sketch_from_model() {
     SurfaceSketch surface;
     surface.kind = model.KIND[k];
     surface.curvature = model.CURV[k];
+    surface.terms = model.ASPH[k];
     surface.sx = model.SX[k];
     surface.vertex_z = k == 0 ? 0.0 : model.ZV[k - 1];
     surface.spacing_before = k == 0 ? 0.0 : model.D[k - 1];

@@ -6,18 +6,21 @@
 #include <string>
 #include <vector>
 
+#include "optics/asphere_shape.h"
+
 namespace plot {
 
 struct SurfaceSketch {
-  int kind = 0;                 // KIND code (optics/surface_kinds.h); plot/draw/surface_drawing.h draws each
-  double curvature = 0.0;       // 1/mm
-  double sx = 0.0;              // decentre in x (sphere) or slope dz/dx (tilted plane)
-  double vertex_z = 0.0;        // 0 for surface 0, ZV[k-1] for surface k
-  double spacing_before = 0.0;  // D[k-1], mm (0 for surface 0); an ideal lens's focal length
-  double spacing_after = 0.0;   // D[k], mm, to the next surface
-  bool variable = false;        // a design variable of the optimisation jobs
-  int follows = -1;             // a pick-up: the surface whose value it takes, else -1
-  bool negated = false;         // a pick-up that takes the value negated
+  int kind = 0;                  // KIND code (optics/surface_kinds.h); plot/draw/surface_drawing.h draws each
+  double curvature = 0.0;        // 1/mm
+  optics::AsphereTerms terms{};  // conic and polynomial terms (optics/asphere_shape.h); zero for a sphere
+  double sx = 0.0;               // decentre in x (sphere) or slope dz/dx (tilted plane)
+  double vertex_z = 0.0;         // 0 for surface 0, ZV[k-1] for surface k
+  double spacing_before = 0.0;   // D[k-1], mm (0 for surface 0); an ideal lens's focal length
+  double spacing_after = 0.0;    // D[k], mm, to the next surface
+  bool variable = false;         // a design variable of the optimisation jobs
+  int follows = -1;              // a pick-up: the surface whose value it takes, else -1
+  bool negated = false;          // a pick-up that takes the value negated
   // Refractive index of the medium after the surface, per wavelength; a
   // negative value makes a sphere a mirror at that wavelength.
   std::vector<double> index_after;

@@ -106,6 +106,7 @@ struct IdleFlagFault {
   const char* name;
   std::function<void(const ScratchDir&)> make;     // breaks "flag.txt"
   std::function<void(const ScratchDir&)> restore;  // takes the break away again
+  const char* reason;                              // the one named for it
 };
 
 void PrintTo(const IdleFlagFault& fault, std::ostream* out) { *out << fault.name; }
@@ -121,9 +122,12 @@ TEST_P(IdleFlagFaults, EngineKeepsPollingWritesNothingAndRecovers) {
   fault.make(dir);
   // The flag that cannot be read is reported once, not at every poll, and
   // nothing is written in its place while polling goes on.
+  // (A replacement may show the flag missing first: each reason once.)
   ASSERT_TRUE(stderr_mentions(engine, "cannot read \"flag.txt\""));
   std::this_thread::sleep_for(std::chrono::milliseconds(2500));
-  EXPECT_EQ(count_occurrences(engine_stderr(engine), "cannot read \"flag.txt\""), 1u) << engine_stderr(engine);
+  const std::string errors = engine_stderr(engine);
+  EXPECT_LE(count_occurrences(errors, "cannot read \"flag.txt\": No such file"), 1u) << errors;
+  EXPECT_EQ(count_occurrences(errors, std::string("cannot read \"flag.txt\": ") + fault.reason), 1u) << errors;
   EXPECT_TRUE(engine.running());
   EXPECT_FALSE(fs::is_regular_file(dir.file("flag.txt")));
   EXPECT_FALSE(file_exists(dir.file("OUT_M.xls")));
@@ -134,8 +138,10 @@ TEST_P(IdleFlagFaults, EngineKeepsPollingWritesNothingAndRecovers) {
 }
 
 const IdleFlagFault kIdleFlagFaults[] = {
-    {"Deleted", [](const ScratchDir& d) { remove_entry(d.file("flag.txt")); }, [](const ScratchDir&) {}},
-    {"ReplacedByDirectory", make_flag_a_directory, [](const ScratchDir& d) { remove_entry(d.file("flag.txt")); }},
+    {"Deleted", [](const ScratchDir& d) { remove_entry(d.file("flag.txt")); }, [](const ScratchDir&) {},
+     "No such file or directory"},
+    {"ReplacedByDirectory", make_flag_a_directory, [](const ScratchDir& d) { remove_entry(d.file("flag.txt")); },
+     "Is a directory"},
 #ifndef _WIN32
     // A FIFO is refused without blocking in its open.
     {"ReplacedByFifo",
@@ -143,7 +149,7 @@ const IdleFlagFault kIdleFlagFaults[] = {
        remove_entry(d.file("flag.txt"));
        ASSERT_EQ(mkfifo(d.file("flag.txt").c_str(), 0644), 0);
      },
-     [](const ScratchDir& d) { remove_entry(d.file("flag.txt")); }},
+     [](const ScratchDir& d) { remove_entry(d.file("flag.txt")); }, "not a regular file"},
 #endif
 };
 
@@ -151,11 +157,12 @@ INSTANTIATE_TEST_SUITE_P(Flag, IdleFlagFaults, ::testing::ValuesIn(kIdleFlagFaul
 
 // ---------------------------------------------------------------------------
 // The flag file changed while a job runs. A new "1" is served as soon as the
-// job ends, in place of its answer; "3" or a deleted flag are answered by
+// job ends, in place of its answer; a "3" is not lost either: the report is
+// put in place and the "3" answered by "0"; a deleted flag is answered by
 // "2" when the job ends; a flag that has become a folder cannot take the
 // answer, which is skipped. (A "Z" stops the job: stop_test.cpp.)
 
-enum class AfterJob { Answered, AnswerSkipped, ServedAgain };
+enum class AfterJob { Answered, AnsweredZero, AnswerSkipped, ServedAgain };
 
 struct RunningJobFault {
   const char* name;
@@ -182,7 +189,7 @@ TEST_P(FlagDuringJob, AnswerFollowsTheJobAndPollingGoesOn) {
   engine.write_flag("1");
   // The job has begun when it writes its report beside the old one; it is
   // still running while the flag holds the request.
-  ASSERT_TRUE(wait_until([&] { return file_exists(dir.file("OUT_M.xls.lens-tmp")); }));
+  ASSERT_TRUE(wait_until([&] { return temporary_exists(dir.file("OUT_M.xls")); }));
   ASSERT_EQ(engine.read_flag(), "1") << "the job ended too soon for this test";
   fault.act(dir, engine);
 
@@ -192,20 +199,20 @@ TEST_P(FlagDuringJob, AnswerFollowsTheJobAndPollingGoesOn) {
     ASSERT_TRUE(stderr_mentions(engine, "cannot write \"2\"", 300));
     ASSERT_TRUE(stderr_mentions(engine, "cannot read \"flag.txt\""));
   } else {
-    ASSERT_TRUE(engine.wait_for_flag("2", 300));
+    ASSERT_TRUE(engine.wait_for_flag(fault.after == AfterJob::AnsweredZero ? "0" : "2", 300));
   }
   // The last job ran to its end and wrote its whole report: heading, column
   // header and one row per cycle.
   const int cycles = fault.after == AfterJob::ServedAgain ? kCyclesOfSecondRun : kCyclesOfFirstRun;
   EXPECT_EQ(report_lines(read_file(dir.file("OUT_M.xls"))).size(), 2u + cycles + 1u);
-  EXPECT_FALSE(file_exists(dir.file("OUT_M.xls.lens-tmp")));
+  EXPECT_FALSE(temporary_exists(dir.file("OUT_M.xls")));
   EXPECT_TRUE(engine.running());
 
   fault.restore(dir);
   if (fault.after != AfterJob::AnswerSkipped) {
-    // "2" is no command: it stays until the front end writes again.
+    // The answer is no command: it stays until the front end writes again.
     std::this_thread::sleep_for(std::chrono::milliseconds(1300));
-    EXPECT_EQ(engine.read_flag(), "2");
+    EXPECT_EQ(engine.read_flag(), fault.after == AfterJob::AnsweredZero ? "0" : "2");
   }
   expect_serves_requests(dir, engine);
   expect_stops_on_z(engine);
@@ -215,7 +222,7 @@ INSTANTIATE_TEST_SUITE_P(
     Flag, FlagDuringJob,
     ::testing::Values(
         RunningJobFault{"RewrittenToAcknowledge", [](const ScratchDir&, EngineProcess& e) { e.write_flag("3"); },
-                        AfterJob::Answered, [](const ScratchDir&) {}},
+                        AfterJob::AnsweredZero, [](const ScratchDir&) {}},
         RunningJobFault{"NewRequest",
                         [](const ScratchDir& d, EngineProcess& e) {
                           write_search_sheets(d, kCyclesOfSecondRun);

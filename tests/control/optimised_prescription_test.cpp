@@ -149,7 +149,7 @@ TEST(OptimisedPrescription, OnlyAnOptimisationWithItsReportWritesIt) {
     fresh_engine();
     input_test::capture_printed(control::run_requested_job);
     EXPECT_EQ(read_file(dir.file("OUT_FM.txt")) != earlier, c.written);
-    EXPECT_FALSE(file_exists(dir.file("OUT_FM.txt.lens-tmp")));
+    EXPECT_FALSE(temporary_exists(dir.file("OUT_FM.txt")));
   }
 }
 

@@ -12,6 +12,7 @@
 
 #ifndef _WIN32
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -22,6 +23,7 @@
 #endif
 
 #include "control/control_fixtures.h"
+#include "platform/replacing_file.h"
 #include "support/engine_process.h"
 #include "support/test_support.h"
 
@@ -88,33 +90,56 @@ TEST(OneEnginePerFolder, ASecondEngineAndLensRunAreRefusedAtOnce) {
   EXPECT_EQ(lens_run(dir, run_errors), 0) << run_errors;
 }
 
-// The engine cannot write the flag ("flag.txt.lens-tmp" is taken by a
-// folder, as in a folder it may not write in, even for an administrator): a
-// "1" left from before the start is not served, and a new "1" is served
-// once, not again at every poll; each failure is told once.
+// Folders where temporaries of an earlier release or of another process
+// would go do not silence the engine: each writer's temporaries are its own.
+TEST(HostileTemporaries, FoldersInATemporarysPlaceChangeNothing) {
+  ScratchDir dir;
+  control_test::write_one_plane_prescription(dir.file("IN_FM.txt"), 1);
+  for (const char* name :
+       {"flag.txt.lens-tmp", "OUT_M.xls.lens-tmp", "flag.txt.1-0.lens-tmp", "OUT_M.xls.1-0.lens-tmp"}) {
+    fs::create_directory(dir.file(name));
+  }
+  EngineProcess engine(dir.path());
+  ASSERT_TRUE(engine.wait_for_flag("0"));
+  engine.write_flag("1");
+  ASSERT_TRUE(engine.wait_for_flag("2"));
+  EXPECT_TRUE(is_ray_trace_report(read_file(dir.file("OUT_M.xls"))));
+  engine.write_flag("Z");
+  EXPECT_EQ(engine.wait_for_exit(), 0);
+  EXPECT_EQ(text_of(engine.stderr_path()), "");
+  EXPECT_TRUE(fs::is_directory(dir.file("flag.txt.lens-tmp")));  // what is not a stale file stays
+}
+
+// The engine cannot write the flag (every name its temporary could take is
+// held by a folder, as in a folder it may not write in, even for an
+// administrator): a new "1" is served once, not again at every poll, and
+// the failure is told once, naming the flag, not the temporary.
 TEST(UnwritableFlag, ACommandRunsOnceUntilTheFlagChanges) {
   ScratchDir dir;
   control_test::write_one_plane_prescription(dir.file("IN_FM.txt"), 1);
-  write_file(dir.file("flag.txt"), "1");
-  fs::create_directory(dir.file("flag.txt.lens-tmp"));
   EngineProcess engine(dir.path());
-
-  ASSERT_TRUE(control_test::wait_until(
-      [&] { return text_of(engine.stderr_path()).find("cannot write \"0\"") != std::string::npos; }));
-  std::this_thread::sleep_for(std::chrono::milliseconds(2500));
-  EXPECT_FALSE(file_exists(dir.file("OUT_M.xls"))) << "the request from before the start was served";
+  ASSERT_TRUE(engine.wait_for_flag("0"));
+  std::vector<std::string> taken;
+  for (int k = 0; k < platform::kTemporaryCandidates; ++k) {
+    char name[240];
+    platform::temporary_name_for("flag.txt", engine.process_id(), k, name);
+    taken.push_back(dir.file(name));
+    fs::create_directory(taken.back());
+  }
 
   engine.write_flag("1");  // the front end can still replace it
   ASSERT_TRUE(control_test::wait_until([&] { return file_exists(dir.file("OUT_M.xls")); }));
   EXPECT_TRUE(is_ray_trace_report(read_file(dir.file("OUT_M.xls"))));
+  ASSERT_TRUE(control_test::wait_until(
+      [&] { return text_of(engine.stderr_path()).find("cannot write \"2\"") != std::string::npos; }));
   remove_path(dir.file("OUT_M.xls"));
   std::this_thread::sleep_for(std::chrono::milliseconds(2500));
   EXPECT_FALSE(file_exists(dir.file("OUT_M.xls"))) << "the same request ran again";
   const std::string errors = text_of(engine.stderr_path());
-  EXPECT_EQ(count_of(errors, "cannot write \"0\""), 1u) << errors;
-  EXPECT_EQ(count_of(errors, "cannot write \"2\""), 1u) << errors;
+  EXPECT_EQ(count_of(errors, "cannot write \"2\" to \"flag.txt\": every name for its temporary is taken"), 1u)
+      << errors;
 
-  remove_path(dir.file("flag.txt.lens-tmp"));
+  for (const std::string& name : taken) remove_path(name);
   engine.write_flag("Z");
   EXPECT_EQ(engine.wait_for_exit(), 0);
 }
@@ -259,11 +284,74 @@ TEST(FullDisk, KeepsThePreviousReportWholeAndSaysWhy) {
             std::string::npos)
       << errors;
   EXPECT_EQ(read_file(dir.file("OUT_M.xls")), previous);
-  EXPECT_FALSE(file_exists(dir.file("OUT_M.xls.lens-tmp")));
+  EXPECT_FALSE(temporary_exists(dir.file("OUT_M.xls")));
 }
 
-// A read-only folder that holds no lock file: every line names the folder's
-// own reason (not the missing lock file's), and no report is written.
+// A file size limit (ulimit -f) is a write error, not a signal that ends
+// the program: lens-run keeps the previous report, says why in one line and
+// exits 4; the engine answers "2" with the previous report kept. Neither
+// leaves a temporary.
+TEST(FileSizeLimit, IsTheWriteErrorPath) {
+  ScratchDir dir;
+  Lens lens = control_test::one_plane_lens(1);  // a report of about 1.5 MB
+  lens.nscan = 100;
+  save_prescription(dir, lens);
+  write_file(dir.file("OUT_M.xls"), kPrevious);
+  const std::string err = dir.path() + ".err";
+  const int status = std::system(("ulimit -f 100; \"" + std::string(LENS_RUN_PATH) + "\" \"" + dir.path() +
+                                  "\" </dev/null >/dev/null 2>\"" + err + "\"")
+                                     .c_str());
+  const std::string errors = text_of(err);
+  remove_path(err);
+  ASSERT_TRUE(WIFEXITED(status)) << "ended by a signal: " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+  EXPECT_EQ(WEXITSTATUS(status), 4) << errors;
+  EXPECT_EQ(errors, "lens-run: cannot write \"OUT_M.xls\": " + std::string(std::strerror(EFBIG)) +
+                        "; the previous report is kept\n");
+  EXPECT_EQ(read_file(dir.file("OUT_M.xls")), kPrevious);
+  EXPECT_FALSE(temporary_exists(dir.file("OUT_M.xls")));
+
+  // The engine, started under the same limit by a shell.
+  const std::string engine_err = dir.path() + ".engine-err";
+  const std::string command = "ulimit -f 100; exec \"" + std::string(LENS_ENGINE_PATH) + "\" \"" + dir.path() +
+                              "\" </dev/null >/dev/null 2>\"" + engine_err + "\"";
+  std::thread engine([&] { std::system(command.c_str()); });
+  ASSERT_TRUE(control_test::wait_until([&] { return text_of(dir.file("flag.txt")) == "0"; }));
+  write_file(dir.file("flag.new"), "1");
+  std::rename(dir.file("flag.new").c_str(), dir.file("flag.txt").c_str());
+  EXPECT_TRUE(control_test::wait_until([&] { return text_of(dir.file("flag.txt")) == "2"; }, 30));
+  write_file(dir.file("flag.new"), "Z");
+  std::rename(dir.file("flag.new").c_str(), dir.file("flag.txt").c_str());
+  engine.join();
+  const std::string engine_errors = text_of(engine_err);
+  remove_path(engine_err);
+  EXPECT_NE(engine_errors.find("lens-engine: cannot write \"OUT_M.xls\": " + std::string(std::strerror(EFBIG))),
+            std::string::npos)
+      << engine_errors;
+  EXPECT_EQ(read_file(dir.file("OUT_M.xls")), kPrevious);
+  EXPECT_FALSE(temporary_exists(dir.file("OUT_M.xls")));
+}
+
+// The served folder deleted, then made again under the same name: the
+// engine notices, says so once and ends (status 5); a "Z" in the new
+// folder would never reach it.
+TEST(DeletedFolder, TheEngineSaysSoAndEnds) {
+  ScratchDir parent;
+  const std::string served = parent.file("served");
+  fs::create_directory(served);
+  EngineProcess engine(served);
+  ASSERT_TRUE(engine.wait_for_flag("0"));
+  const std::string errors_path = engine.stderr_path();
+  fs::remove_all(served);
+  fs::create_directory(served);
+  EXPECT_EQ(engine.wait_for_exit(10), 5);
+  EXPECT_NE(text_of(errors_path).find("lens-engine: the folder \"" + served + "\" was deleted or replaced"),
+            std::string::npos)
+      << text_of(errors_path);
+}
+
+// A read-only folder that holds no lock file: it is locked all the same
+// (the lock is on the folder), the report's line names the folder's own
+// reason (not the missing lock file's), and no report is written.
 TEST(ReadOnlyFolder, TheLockAndTheReportNameTheReason) {
   ScratchDir dir;
   SmallTmpfs disk(dir.path());
@@ -274,9 +362,7 @@ TEST(ReadOnlyFolder, TheLockAndTheReportNameTheReason) {
   std::string errors;
   EXPECT_EQ(lens_run(dir, errors), 4) << errors;
   const std::string reason = std::strerror(EROFS);
-  EXPECT_NE(errors.find("lens-run: cannot lock \"lens-engine.lock\" in \"" + dir.path() + "\": " + reason),
-            std::string::npos)
-      << errors;
+  EXPECT_EQ(errors.find("cannot lock"), std::string::npos) << errors;  // the folder itself is locked
   EXPECT_NE(errors.find("lens-run: cannot create \"OUT_M.xls\": " + reason), std::string::npos) << errors;
   EXPECT_EQ(errors.find(std::strerror(ENOENT)), std::string::npos) << errors;
 }
@@ -300,7 +386,7 @@ TEST(LensRunStatus, SaysWhetherItWroteAReport) {
          control_test::write_one_plane_prescription(d.file("IN_FM.txt"), 1);
          fs::create_directory(d.file("lens-engine.lock"));
        },
-       0, "lens-run: cannot lock \"lens-engine.lock\""},
+       0, ""},  // the lock is on the folder itself
       {"job 7", [](const ScratchDir& d) { control_test::write_one_plane_prescription(d.file("IN_FM.txt"), 7); }, 4,
        "lens-run: no report written: JOB 7"},
       {"report is a folder",
@@ -335,7 +421,7 @@ TEST(LensRunStatus, WrongCallsRunNothing) {
       {"--plain --threads 2", "lens-run: --plain and --threads N are one choice, given once"},
       {"--threads 2 --plain", "lens-run: --plain and --threads N are one choice, given once"},
       {"--plain --plain", "lens-run: --plain and --threads N are one choice, given once"},
-      {"--verbose", "lens-run: unknown option \"--verbose\"\nusage: lens-run"},
+      {"--verbose", "lens-run: unknown option \"--verbose\""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.options);
@@ -344,7 +430,9 @@ TEST(LensRunStatus, WrongCallsRunNothing) {
     const int status = run_program(LENS_RUN_PATH, std::string(c.options) + " \"" + dir.path() + "\"", dir.file("out"),
                                    dir.file("err"));
     EXPECT_EQ(status, 2);
-    EXPECT_EQ(read_file(dir.file("err")).rfind(c.says, 0), 0u) << read_file(dir.file("err"));
+    const std::string err = read_file(dir.file("err"));
+    EXPECT_EQ(err.rfind(c.says, 0), 0u) << err;
+    EXPECT_NE(err.find("\nusage: lens-run"), std::string::npos) << err;
     EXPECT_FALSE(file_exists(dir.file("OUT_M.xls")));
   }
 }

@@ -28,7 +28,6 @@ namespace fs = std::filesystem;
 using namespace test_support;
 
 const char kPrevious[] = "previous report";
-const char kTemporary[] = "OUT_M.xls.lens-tmp";
 
 using control_test::wait_until;
 
@@ -72,7 +71,7 @@ const LongJob kLongJobs[] = {
 void start_job(const ScratchDir& dir, EngineProcess& engine) {
   ASSERT_TRUE(engine.wait_for_flag("0"));
   engine.write_flag("1");
-  ASSERT_TRUE(wait_until([&] { return file_exists(dir.file(kTemporary)); }, 30));
+  ASSERT_TRUE(wait_until([&] { return temporary_exists(dir.file("OUT_M.xls")); }, 30));
 }
 
 class StopByFlag : public ::testing::TestWithParam<LongJob> {};
@@ -87,7 +86,7 @@ TEST_P(StopByFlag, ZStopsTheJobKeepsThePreviousReportAndEndsTheEngine) {
   engine.write_flag("Z");
   EXPECT_EQ(engine.wait_for_exit(30), 0);
   EXPECT_EQ(read_file(dir.file("OUT_M.xls")), kPrevious);
-  EXPECT_FALSE(file_exists(dir.file(kTemporary)));
+  EXPECT_FALSE(temporary_exists(dir.file("OUT_M.xls")));
   EXPECT_EQ(engine.read_flag(), "Z");
   const std::string errors = read_file(engine.stderr_path());
   EXPECT_NE(errors.find("stopped"), std::string::npos) << errors;
@@ -146,12 +145,12 @@ TEST_P(StopBySignal, LensRunDropsTheReportAndEndsByTheSignal) {
   kLongJobs[0].write_sheets(dir);
   write_file(dir.file("OUT_M.xls"), kPrevious);
   LensRunProcess run(dir.path(), dir.file("err.txt"));
-  ASSERT_TRUE(wait_until([&] { return file_exists(dir.file(kTemporary)); }, 30));
+  ASSERT_TRUE(wait_until([&] { return temporary_exists(dir.file("OUT_M.xls")); }, 30));
   run.signal(GetParam().number);
   const int status = run.wait();
   EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == GetParam().number) << status;
   EXPECT_EQ(read_file(dir.file("OUT_M.xls")), kPrevious);
-  EXPECT_FALSE(file_exists(dir.file(kTemporary)));
+  EXPECT_FALSE(temporary_exists(dir.file("OUT_M.xls")));
   EXPECT_NE(read_file(dir.file("err.txt")).find("lens-run: stopped by a signal"), std::string::npos);
 }
 
@@ -166,7 +165,7 @@ TEST_P(StopBySignal, TheEngineDropsTheReportAndEndsByTheSignal) {
   EXPECT_FALSE(engine.running());
   EXPECT_EQ(engine.terminating_signal(), GetParam().number);
   EXPECT_EQ(read_file(dir.file("OUT_M.xls")), kPrevious);
-  EXPECT_FALSE(file_exists(dir.file(kTemporary)));
+  EXPECT_FALSE(temporary_exists(dir.file("OUT_M.xls")));
   EXPECT_EQ(engine.read_flag(), "1");  // no answer
 }
 
@@ -202,12 +201,12 @@ TEST(HardKill, KeepsThePreviousReportAndTheNextStartCleansUp) {
     EXPECT_EQ(engine.terminating_signal(), SIGKILL);
   }
   EXPECT_EQ(read_file(dir.file("OUT_M.xls")), kPrevious);
-  EXPECT_TRUE(file_exists(dir.file(kTemporary)));
+  EXPECT_TRUE(temporary_exists(dir.file("OUT_M.xls")));
 
   control_test::write_one_plane_prescription(dir.file("IN_FM.txt"), 4);
   EngineProcess next(dir.path());
   ASSERT_TRUE(next.wait_for_flag("0"));
-  EXPECT_FALSE(file_exists(dir.file(kTemporary)));
+  EXPECT_FALSE(temporary_exists(dir.file("OUT_M.xls")));
   EXPECT_EQ(read_file(dir.file("OUT_M.xls")), kPrevious);
   next.write_flag("1");
   ASSERT_TRUE(next.wait_for_flag("2"));

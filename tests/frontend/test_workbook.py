@@ -641,6 +641,76 @@ def session(context):
     return '; '.join(steps)
 
 
+def imported_lens(context):
+    """A prescription written by lens-import: Load shows each glass by the name
+    lens-import kept where GLASSINDEX gives its very indices, and the sheets
+    give the engine the file's values (the report is lens-run's)."""
+    folder = context.work / 'imported-source'
+    subprocess.run([str(context.lens_import), str(REPO / 'tests' / 'zmx' / 'samples' / 'lens1.zmx'), str(folder)],
+                   stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, check=True)
+    result = run_loaded_case(context, 'imported', folder)
+    with case_workbook(context, 'imported-lens', None) as workbook:
+        shutil.copyfile(folder / 'IN_FM.txt', workbook.folder / 'IN_FM.txt')
+        workbook.call('LoadInputs')
+        lens = workbook.used_data('Lens')
+        glasses = {}
+        for line in (folder / 'IN_FM.txt').read_bytes().split(b'\r\n')[17:]:
+            cells = line.split(b'\t')
+            if len(cells) > 28 and cells[28]:
+                glasses[int(cells[0])] = cells[28].decode().split(':')
+        named = 0
+        for k, (maker, name) in sorted(glasses.items()):
+            medium, note = lens[4 + k][4], lens[4 + k][5]
+            if medium == name:
+                check(note == maker, 'surface %d: %s with the maker %r' % (k, name, note))
+                named += 1
+            else:
+                check(name in note, 'surface %d: medium %r, the maker column %r does not name %s' % (k, medium, note, name))
+    return '%s; %d of %d glasses shown by name' % (result, named, len(glasses))
+
+
+def field_rows(data):
+    """[(U0, V0, X0, Y0, weight)] of a prescription's field rows (from row 120, label `field`)."""
+    fields = []
+    for row, line in enumerate(data.split(b'\n')):
+        cells = line.rstrip(b'\r').split(b'\t')
+        if row >= 120 and cells[0].strip().lower() == b'field':
+            cells += [b''] * 6
+            fields.append(tuple(roundtrip.atof(c) for c in cells[1:5]) + (roundtrip.atof(cells[5]) if cells[5].strip()
+                                                                          else 1.0,))
+    return fields
+
+
+def fields_table(context):
+    """Load takes a prescription's field rows into the sheet Fields, which
+    feeds IN_FM's rows from 120 on: the same fields reach the tools, a field
+    added on the sheet too; the layout draws them."""
+    source = REPO / 'tests' / 'data' / 'fields' / 'cooke-triplet-stop-at-start' / 'IN_FM.txt'
+    with case_workbook(context, 'fields', context.engine) as workbook:
+        shutil.copyfile(source, workbook.folder / 'IN_FM.txt')
+        status, _ = workbook.call('LoadInputs')
+        loaded = field_rows(source.read_bytes())
+        check(status == 'loaded; the sheet Lens shows its %d surfaces and Fields its %d fields after the central ray; '
+              'both feed IN_FM' % (int(workbook.sheet('IN_FM').getCellByPosition(1, 12).Value), len(loaded)),
+              'LoadInputs: Status %r' % status)
+        status, _ = workbook.call('RunJob')
+        check(status == 'done', 'RunJob: Status %r' % status)
+        exported = (workbook.folder / 'IN_FM.txt').read_bytes()
+        check(field_rows(exported) == loaded, 'the exported fields %r, the loaded %r' % (field_rows(exported), loaded))
+        check(fresh_report(workbook) == lens_run(context.lens_run, source.parent, context.work / 'fields-lens-run'),
+              'the report differs from lens-run on the loaded file')
+        check_layout(context, workbook, workbook.folder / 'IN_FM.txt')
+        fields = workbook.sheet('Fields')
+        fields.getCellByPosition(2, 4 + len(loaded)).Value = -0.1
+        status, _ = workbook.call('RunJob')
+        check(status == 'done', 'RunJob with a field added: Status %r' % status)
+        added = field_rows((workbook.folder / 'IN_FM.txt').read_bytes())
+        check(added == loaded + [(0.0, -0.1, 0.0, 0.0, 1.0)], 'a field added on the sheet Fields: %r' % added)
+        check_layout(context, workbook, workbook.folder / 'IN_FM.txt')
+        stop_engine(workbook)
+    return '%d fields loaded and exported, one added, the layout of each' % len(loaded)
+
+
 def image_sheet(context):
     """The button MTF: lens-image's MTF of the lens on the sheets, on the sheet
     Image as a chart whose series are lens-image's own rows; its failures
@@ -947,7 +1017,8 @@ def main(argv):
 
     cases = [('macros', embedded_macros), ('numbers', number_text), ('glass-sheet', glass_sheet),
              ('glassindex', glass_index), ('errors', errors_leave_inputs), ('shipped-triplet', shipped_triplet),
-             ('fan-merit-charts', fan_and_merit_charts), ('session', session), ('image', image_sheet),
+             ('fan-merit-charts', fan_and_merit_charts), ('session', session), ('image', image_sheet), ('fields', fields_table),
+             ('imported', imported_lens),
              ('close', close_stops_engine)]
     for example in sorted(p for p in (REPO / 'examples').iterdir() if (p / 'IN_FM.txt').is_file()):
         cases.append(('example-' + example.name,

@@ -34,6 +34,8 @@ inline void fill_model_with_old_values() {
     m.CURV[k] = m.D[k] = m.SX[k] = m.SY[k] = kOld;
     std::strcpy(m.TAG[k], kOldTag);
     for (int w = 0; w < optics::kMaxWavelengths; ++w) m.NTAB[w][k] = kOld;
+    m.ASPH[k].K = kOld;
+    for (double& a : m.ASPH[k].A) a = kOld;
   }
   for (int w = 0; w < optics::kMaxWavelengths; ++w) m.WAVE[w] = m.WGT[w] = kOld;
   for (int r = 0; r < optics::kMaxRays; ++r) {
@@ -85,6 +87,7 @@ inline std::vector<std::string> changed_fields(const optics::OpticalModel& befor
   LENS_COMPARE_FIELD(LINK);
   LENS_COMPARE_FIELD(VARIDX);
   LENS_COMPARE_FIELD(ZV);
+  LENS_COMPARE_FIELD(ASPH);
   LENS_COMPARE_FIELD(NTAB);
   LENS_COMPARE_FIELD(NCUR);
   LENS_COMPARE_FIELD(WAVE);
@@ -103,6 +106,7 @@ inline std::vector<std::string> changed_fields(const optics::OpticalModel& befor
   LENS_COMPARE_FIELD(ray.U);
   LENS_COMPARE_FIELD(ray.V);
   LENS_COMPARE_FIELD(ray.LFLAG);
+  LENS_COMPARE_FIELD(ray.FAIL);
   LENS_COMPARE_FIELD(OPL);
   LENS_COMPARE_FIELD(ABV);
 #undef LENS_COMPARE_FIELD

@@ -120,8 +120,8 @@ TEST_F(PrescriptionLoader, ReadsEveryMappedCellAndNothingElse) {
   EXPECT_EQ(model.VARIDX[2], kOldInt);
   const std::vector<std::string> written = {"JOB", "NUMB", "NWAVE", "SCANMODE", "NSCAN", "SCANX", "SCANU",
                                             "DI1", "DI2",  "NVAR",  "KIND",     "CURV",  "D",     "SX",
-                                            "SY",  "TAG",  "LINK",  "VARIDX",   "NTAB",  "WAVE",  "WGT",
-                                            "X0",  "Y0",   "U0",    "V0"};
+                                            "SY",  "TAG",  "LINK",  "VARIDX",   "ASPH",  "NTAB",  "WAVE",
+                                            "WGT", "X0",   "Y0",    "U0",       "V0"};
   EXPECT_EQ(changed_fields(before, model), written);
 }
 

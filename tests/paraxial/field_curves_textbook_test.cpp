@@ -97,3 +97,21 @@ TEST(FieldCurvesTextbook, IdealLensAndConcentricMirror) {
 }
 
 }  // namespace
+
+// Every field on the axis: every point is the axial one, with no distortion
+// to give (0, not 0/0) and the axial foci.
+TEST(FieldCurvesTextbook, FieldsOnTheAxisOnly) {
+  ScratchDir scratch;
+  test_support::Lens lens;
+  lens.scan_mode = 1;
+  lens.nscan = 2;
+  lens.scanx = 10;
+  lens.waves = {550};
+  lens.weights = {1};
+  lens.surfaces = {surface(0, 0, 50, 1), surface(1, 0, 0, 1), surface(0, 0, 0, 1)};
+  test_support::prescription_sheet(lens).set(0, 120, "field").save(scratch.file("IN_FM.txt"));
+  const zmx_test::ToolRun run = zmx_test::run_info(scratch, "--fields --steps 2 --tsv \"" + scratch.path() + "\"");
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out.substr(run.out.find('\n') + 1),
+            "550\t0\t0\t0\t0\t0\t0\t0\t0\n550\t0.5\t0\t0\t0\t0\t0\t0\t0\n550\t1\t0\t0\t0\t0\t0\t0\t0\n");
+}

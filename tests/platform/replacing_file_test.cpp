@@ -10,7 +10,11 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 
+#include <unistd.h>
+
 #include <csignal>
+#else
+#include <process.h>
 #endif
 
 #include "platform/file_access.h"
@@ -40,12 +44,30 @@ struct TargetCase {
   std::function<void(const ScratchDir&)> prepare;  // what holds "report" before
 };
 
+long this_process() {
+#ifdef _WIN32
+  return static_cast<long>(_getpid());
+#else
+  return static_cast<long>(getpid());
+#endif
+}
+
+// The name this process's k-th temporary of "report" would have.
+std::string own_temporary(int k) {
+  char name[240];
+  platform::temporary_name_for("report", this_process(), k, name);
+  return name;
+}
+
 TEST(ReplacingFile, ReplacesWhateverHoldsTheName) {
   const TargetCase cases[] = {
       {"nothing", [](const ScratchDir&) {}},
       {"a longer file", [](const ScratchDir& d) { write_file(d.file("report"), std::string(5000, 'x')); }},
-      {"a stale temporary beside it",
-       [](const ScratchDir& d) { write_file(d.file(std::string("report") + platform::kTemporarySuffix), "stale"); }},
+      {"folders in the place of its first temporaries and of an earlier release's",
+       [](const ScratchDir& d) {
+         fs::create_directory(d.file(std::string("report") + platform::kTemporarySuffix));
+         for (int k = 0; k < 3; ++k) fs::create_directory(d.file(own_temporary(k)));
+       }},
 #ifndef _WIN32
       {"a link to a file outside",
        [](const ScratchDir& d) {
@@ -68,8 +90,24 @@ TEST(ReplacingFile, ReplacesWhateverHoldsTheName) {
     if (had_outside) {
       EXPECT_EQ(read_file(dir.file("outside")), "outside");
     }
-    EXPECT_FALSE(file_exists(dir.file(std::string("report") + platform::kTemporarySuffix)));
+    for (const std::string& entry : entries(dir)) {
+      if (entry == "report" || entry == "outside") continue;
+      EXPECT_TRUE(fs::is_directory(dir.file(entry))) << entry << " left";  // only the folders made above
+    }
   }
+}
+
+// Every candidate name taken: the file cannot be written, and the reason
+// says so (not "File exists", which would be the temporary's).
+TEST(ReplacingFile, EveryNameForTheTemporaryTakenIsAFailure) {
+  ScratchDir dir;
+  dir.enter();
+  write_file("report", "previous");
+  for (int k = 0; k < platform::kTemporaryCandidates; ++k) fs::create_directory(own_temporary(k));
+  platform::ReplacingFile file;
+  EXPECT_FALSE(file.open("report"));
+  EXPECT_STREQ(file.reason(), "every name for its temporary is taken");
+  EXPECT_EQ(read_file("report"), "previous");
 }
 
 TEST(ReplacingFile, AFolderInTheTargetsPlaceIsRefusedBeforeAnythingIsWritten) {
@@ -132,13 +170,55 @@ TEST(ReplacingFile, AWriteErrorKeepsThePreviousFileAndLeavesNoTemporary) {
 }
 #endif
 
-TEST(ReplacingFile, StaleTemporaryIsRemovedAtStart) {
+// At start only what a process that is gone left is removed: never a live
+// writer's temporary, never a folder.
+TEST(ReplacingFile, StaleTemporariesOfProcessesThatAreGoneAreRemovedAtStart) {
   ScratchDir dir;
   dir.enter();
-  write_file(std::string("report") + platform::kTemporarySuffix, "left by a kill");
-  platform::remove_stale_temporary("report");
-  EXPECT_TRUE(entries(dir).empty());
-  platform::remove_stale_temporary("report");  // nothing there: nothing happens
+  const long gone = 999999999;  // above every system's process numbers
+  const struct {
+    std::string name;
+    bool folder;
+    bool stays;
+  } cases[] = {
+      {"OUT_M.xls.lens-tmp", false, false},  // an earlier release's
+      {"OUT_M.xls." + std::to_string(gone) + "-0.lens-tmp", false, false},
+      {"OUT_FM.txt." + std::to_string(gone) + "-3.lens-tmp", false, false},
+      {"OUT_M.xls." + std::to_string(gone) + "-0.lens-old", false, false},
+      {"image.tsv." + std::to_string(gone) + "-1.lens-tmp", true, true},  // a folder stays
+      {"OUT_M.xls.lens-tmp.txt", false, true},                            // not a temporary's name
+#ifndef _WIN32
+      {"OUT_M.xls." + std::to_string(static_cast<long>(getppid())) + "-0.lens-tmp", false, true},  // alive
+#endif
+  };
+  for (const auto& c : cases) {
+    if (c.folder) {
+      fs::create_directory(c.name);
+    } else {
+      write_file(c.name, "left");
+    }
+  }
+  platform::remove_stale_temporaries();
+  for (const auto& c : cases) EXPECT_EQ(fs::exists(fs::symlink_status(c.name)), c.stays) << c.name;
+  platform::remove_stale_temporaries();  // nothing more: nothing happens
+}
+
+// The previous file leaves by a second name before the rename and is
+// removed later; the target is whole at every moment.
+TEST(ReplacingFile, APreviousFileSetAsideIsRemovedLater) {
+  ScratchDir dir;
+  dir.enter();
+  const std::string previous(100000, 'p');
+  write_file("report", previous);
+  platform::ReplacingFile file;
+  file.set_previous_aside();
+  ASSERT_TRUE(file.open("report"));
+  ASSERT_TRUE(file.write("new", 3));
+  ASSERT_TRUE(file.commit());
+  EXPECT_EQ(read_file("report"), "new");
+  EXPECT_TRUE(temporary_exists(dir.file("report")));  // the old one, by its second name
+  platform::remove_set_aside_files();
+  EXPECT_EQ(entries(dir), std::vector<std::string>{"report"});
 }
 
 TEST(SingleByte, WrittenByRenameAndReadBack) {

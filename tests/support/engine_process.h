@@ -31,6 +31,8 @@ class EngineProcess {
   int terminating_signal() const { return signal_; }
 #endif
   const std::string& stderr_path() const { return stderr_path_; }
+  // The engine's process number while it runs.
+  long process_id() const { return static_cast<long>(pid_); }
 
  private:
   std::string dir_;

@@ -207,6 +207,21 @@ int run_program(const std::string& program, const std::string& arguments, const 
 #endif
 }
 
+bool temporary_exists(const std::string& path) {
+  const std::filesystem::path target(path);
+  const std::filesystem::path folder = target.has_parent_path() ? target.parent_path() : ".";
+  const std::string prefix = target.filename().string() + ".";
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
+    const std::string name = entry.path().filename().string();
+    const auto ends_with = [&](const std::string& suffix) {
+      return name.size() > suffix.size() && name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0;
+    };
+    if (name.rfind(prefix, 0) == 0 && (ends_with(".lens-tmp") || ends_with(".lens-old"))) return true;
+  }
+  return false;
+}
+
 std::string exact(double value) {
   char text[64];
   std::snprintf(text, sizeof text, "%.17g", value);

@@ -48,6 +48,9 @@ void write_file(const std::string& path, const std::string& bytes);
 bool file_exists(const std::string& path);
 void copy_file(const std::string& from, const std::string& to);
 void remove_path(const std::string& path);
+// True when a temporary of the file at `path` ("<name>.<pid>-<k>.lens-tmp"
+// beside it) or a set-aside copy of it (".lens-old") is there.
+bool temporary_exists(const std::string& path);
 
 // Splits a report into its lines (CR LF removed) and a line into cells.
 std::vector<std::string> report_lines(const std::string& report);

@@ -12,7 +12,6 @@
 #include "optics/optical_model.h"
 #include "paraxial/number_text.h"
 #include "paraxial/prescription_notes.h"
-#include "platform/replacing_file.h"
 #include "zmx/lens_text.h"
 #include "zmx/tool_runs.h"
 
@@ -101,6 +100,7 @@ TEST(Conversion, SheetIsWrittenAsTheFrontEndWritesIt) {
 // Every field of the file becomes a field row, aimed at the entrance-pupil
 // centre as --field N aims the central ray; field 1 stays the central ray.
 TEST(Conversion, EveryFieldOfTheFileIsWrittenAsAFieldRow) {
+  constexpr double kPi = 3.14159265358979323846;
   const std::string angles = replaced(singlet_text(), "FTYP 0 0 1 1 0 0 0\nXFLN 0\nYFLN 0",
                                       "FTYP 0 0 3 1 0 0 0\nXFLN 0 0 2\nYFLN 0 5 0");
   const Imported lens(angles);
@@ -110,9 +110,9 @@ TEST(Conversion, EveryFieldOfTheFileIsWrittenAsAFieldRow) {
   EXPECT_EQ(fields.field[0].V0, 0.0);
   EXPECT_EQ(fields.field[1].V0, 0.0);
   EXPECT_EQ(fields.field[1].Y0, 0.0);
-  EXPECT_EQ(lens.cell(2, 121), "-" + paraxial::shortest_text(std::atan(std::tan(5 * M_PI / 180))));
+  EXPECT_EQ(lens.cell(2, 121), "-" + paraxial::shortest_text(std::atan(std::tan(5 * kPi / 180))));
   EXPECT_EQ(fields.field[3].V0, 0.0);
-  EXPECT_DOUBLE_EQ(std::tan(-fields.field[3].U0), std::tan(2 * M_PI / 180));
+  EXPECT_DOUBLE_EQ(std::tan(-fields.field[3].U0), std::tan(2 * kPi / 180));
   for (int f = 1; f < 4; ++f) EXPECT_EQ(fields.field[f].weight, 1.0);
   EXPECT_NE(lens.run.out.find("fields: 3 of the file in the field rows (row 120 on), after field 1"), std::string::npos)
       << lens.run.out;
@@ -326,7 +326,7 @@ TEST(Conversion, TheFolderIsMadeWhenMissing) {
 
 TEST(Conversion, NothingIsLeftBesideTheSheet) {
   const Imported lens(singlet_text());
-  EXPECT_FALSE(test_support::file_exists(lens.scratch.file(std::string("IN_FM.txt") + platform::kTemporarySuffix)));
+  EXPECT_FALSE(test_support::temporary_exists(lens.scratch.file("IN_FM.txt")));
   // A second import into the same folder replaces the first sheet whole (on
   // Windows too, where a plain rename refuses a target that exists).
   const std::string lens_file = lens.scratch.file("lens.zmx");
@@ -336,7 +336,7 @@ TEST(Conversion, NothingIsLeftBesideTheSheet) {
   ASSERT_EQ(again.status, 0) << again.err;
   zmx_test::load_prescription_from(lens.scratch.path());
   EXPECT_EQ(model.CURV[1], 0.03);
-  EXPECT_FALSE(test_support::file_exists(lens.scratch.file(std::string("IN_FM.txt") + platform::kTemporarySuffix)));
+  EXPECT_FALSE(test_support::temporary_exists(lens.scratch.file("IN_FM.txt")));
 }
 
 }  // namespace

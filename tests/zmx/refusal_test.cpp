@@ -10,7 +10,6 @@
 #include <unistd.h>
 #endif
 
-#include "platform/replacing_file.h"
 #include "zmx/lens_text.h"
 #include "zmx/tool_runs.h"
 
@@ -83,7 +82,7 @@ void expect_refused(const std::string& bytes, const std::string& arguments, cons
   EXPECT_EQ(run.err.rfind("lens-import: ", 0), 0u);
   EXPECT_EQ(run.out, "");
   EXPECT_EQ(test_support::read_file(target + "/IN_FM.txt"), "earlier prescription");
-  EXPECT_FALSE(test_support::file_exists(target + "/IN_FM.txt" + platform::kTemporarySuffix));
+  EXPECT_FALSE(test_support::temporary_exists(target + "/IN_FM.txt"));
 }
 
 TEST(Refusal, HostileFilesAreRefusedCleanly) {
@@ -96,13 +95,20 @@ TEST(Refusal, HostileFilesAreRefusedCleanly) {
 TEST(Refusal, WhatTheEngineCannotRepresentIsNamedBySurface) {
   const std::string singlet = singlet_text();
   const RefusalCase cases[] = {
-      {"conic", replaced(singlet, "  CURV 0.02\n", "  CURV 0.02\n  CONI -1\n"), "surface 1: conic constant -1\n"},
-      {"asphere", replaced(singlet, "STOP\n  TYPE STANDARD", "STOP\n  TYPE EVENASPH"),
-       "surface 1: even asphere (EVENASPH)\n"},
-      {"paraxial", replaced(singlet, "CURV -0.02", "CURV -0.02\n  TYPE PARAXIAL"),
-       "surface 2: paraxial surface (PARAXIAL)\n"},
+      {"paraxial without a focal length", replaced(singlet, "CURV -0.02", "CURV -0.02\n  TYPE PARAXIAL"),
+       "surface 2: a paraxial surface without a focal length (PARM 1)\n"},
+      {"paraxial in glass", replaced(singlet, "CURV -0.02", "CURV -0.02\n  TYPE PARAXIAL\n  PARM 1 20"),
+       "surface 2: a paraxial surface outside air; the ideal lens stands in air\n"},
+      {"paraxial too strong for its place",
+       replaced(replaced(singlet, "CURV -0.02", "CURV -0.02\n  TYPE PARAXIAL\n  PARM 1 60"), "GLAS N-BK7 0 0 1.5 40",
+                ""),
+       "surface 2: a paraxial surface of focal length 60 mm whose front focal plane lies before the surface in front "
+       "of "
+       "it\n"},
       {"grating", replaced(singlet, "CURV -0.02", "CURV -0.02\n  TYPE DGRATING"),
-       "surface 2: diffraction grating (DGRATING)\n"},
+       "surface 2: diffraction grating (DGRATING) is not supported\n"},
+      {"toroid", replaced(singlet, "CURV -0.02", "CURV -0.02\n  TYPE TOROIDAL"),
+       "surface 2: toroidal surface (TOROIDAL) is not supported\n"},
       {"non-sequential", replaced(singlet, "MODE SEQ", "MODE NSC"), "non-sequential mode (MODE NSC)\n"},
       {"unit", replaced(singlet, "UNIT MM", "UNIT CM"), "lens unit CM: only MM and IN are read\n"},
       {"no aperture", replaced(singlet, "ENPD 10\n", ""), "no aperture (ENPD, FNUM, OBNA or FLOA)\n"},
@@ -121,9 +127,9 @@ TEST(Refusal, WhatTheEngineCannotRepresentIsNamedBySurface) {
       {"model glass", replaced(singlet, "GLAS N-BK7", "GLAS ___BLANK"),
        "surface 1: a model glass (___BLANK) has no dispersion data; map it with --glass ___BLANK=INDEX\n"},
       {"two problems, two lines",
-       replaced(replaced(singlet, "  CURV 0.02\n", "  CURV 0.02\n  CONI 0.5\n"), "CURV -0.02",
+       replaced(replaced(singlet, "STOP\n  TYPE STANDARD", "STOP\n  TYPE QTYPE"), "CURV -0.02",
                 "CURV -0.02\n  TYPE COORDBRK"),
-       "surface 1: conic constant 0.5\nlens-import: "},
+       "surface 1: surface type QTYPE is not supported\nlens-import: "},
   };
   for (const RefusalCase& c : cases) {
     SCOPED_TRACE(c.what);

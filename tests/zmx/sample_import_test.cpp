@@ -11,7 +11,6 @@
 #include "optics/ray_trace.h"
 #include "paraxial/number_text.h"
 #include "paraxial/prescription_notes.h"
-#include "platform/replacing_file.h"
 #include "zmx/conversion.h"
 #include "zmx/json_value.h"
 #include "zmx/tool_runs.h"
@@ -45,7 +44,8 @@ const SampleCase kSamples[] = {
     // The peer read BK7 and SF5 as SCHOTT N-BK7 and N-SF5; so does the user here.
     {"zmax_55278.zmx", "--glass BK7=SCHOTT:N-BK7 --glass SF5=SCHOTT:N-SF5", 0, ""},
     {"zmax_55278.zmx", "", 1, "zmax_55278.zmx: surface 2: BK7 is not in the table; nearest: N-BK7 (SCHOTT), "},
-    {"one_mirror_up_45deg.zmx", "", 1, "one_mirror_up_45deg.zmx: surface 3: coordinate break (COORDBRK)\n"},
+    {"one_mirror_up_45deg.zmx", "", 1,
+     "one_mirror_up_45deg.zmx: surface 3: coordinate break (COORDBRK) is not supported\n"},
 };
 
 std::string json_name(const std::string& file) { return file.substr(0, file.size() - 4) + ".json"; }
@@ -149,7 +149,7 @@ TEST(SampleImport, EverySampleImportsOrIsRefusedWithTheRightLine) {
       continue;
     }
     EXPECT_EQ(run.err, sample.line);
-    EXPECT_FALSE(test_support::file_exists(scratch.file(std::string("IN_FM.txt") + platform::kTemporarySuffix)));
+    EXPECT_FALSE(test_support::temporary_exists(scratch.file("IN_FM.txt")));
     const JsonValue ref = zmx_test::read_json_file(zmx_test::sample_path(json_name(sample.file)));
     zmx_test::load_prescription_from(scratch.path());
     ASSERT_EQ(model.NWAVE, static_cast<int>(ref["wavelengths_um"].items.size()));

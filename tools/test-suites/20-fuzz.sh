@@ -58,7 +58,7 @@ seeds="$build/fuzz-seeds"
 rm -rf "$seeds"
 mkdir -p "$seeds"
 for prescription in "$root"/examples/*/IN_FM.txt "$root"/tests/reference/*/IN_FM.txt \
-  "$root"/tests/reference/*/*/IN_FM.txt; do
+  "$root"/tests/reference/*/*/IN_FM.txt "$root"/tests/data/aspheres/*/IN_FM.txt; do
   [ -e "$prescription" ] || continue
   folder=$(dirname "$prescription")
   name=seed-$(printf '%s' "${folder#"$root"/}" | sed 's/%/%25/g; s|/|%2F|g')

@@ -1,0 +1,208 @@
+// No command is lost to an answer: a "Z" or a new "1" written at any moment
+// around a job's end, by each kind of writer a front end may be, is acted on
+// once. Each trial starts an engine, asks for a short job and writes the
+// second command after a random delay drawn around the job's length.
+//
+// LENS_RACE_TRIALS sets the trials per writer and command (default 8); the
+// robustness suite runs hundreds.
+#include <gtest/gtest.h>
+
+#ifndef _WIN32
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <random>
+#include <string>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "control/control_fixtures.h"
+#include "support/engine_process.h"
+#include "support/test_support.h"
+
+namespace {
+
+using namespace test_support;
+using Clock = std::chrono::steady_clock;
+
+enum class Writer { InPlace, TruncateThenWrite, Rename };
+
+const char* writer_name(Writer writer) {
+  switch (writer) {
+    case Writer::InPlace: return "in place";
+    case Writer::TruncateThenWrite: return "truncate then write";
+    case Writer::Rename: return "rename";
+  }
+  return "";
+}
+
+// Writes `command` into the flag as that kind of front end does.
+void write_command(const ScratchDir& dir, Writer writer, char command) {
+  const std::string flag = dir.file("flag.txt");
+  switch (writer) {
+    case Writer::InPlace: {
+      const int descriptor = ::open(flag.c_str(), O_WRONLY | O_CREAT, 0666);
+      ASSERT_GE(descriptor, 0);
+      ASSERT_EQ(::write(descriptor, &command, 1), 1);
+      ::close(descriptor);
+      break;
+    }
+    case Writer::TruncateThenWrite: {  // as a spreadsheet macro's "Open ... For Output"
+      std::FILE* file = std::fopen(flag.c_str(), "wb");
+      ASSERT_NE(file, nullptr);
+      std::fputc(command, file);
+      std::fclose(file);
+      break;
+    }
+    case Writer::Rename: {
+      const std::string beside = dir.file("flag.front-end");
+      write_file(beside, std::string(1, command));
+      ASSERT_EQ(std::rename(beside.c_str(), flag.c_str()), 0);
+      break;
+    }
+  }
+}
+
+int trials() {
+  const char* text = std::getenv("LENS_RACE_TRIALS");
+  const int count = text != nullptr ? std::atoi(text) : 8;
+  return count > 0 ? count : 8;
+}
+
+// The first job: a spot diagram of a few thousand rays, a few milliseconds.
+void write_first_job(const ScratchDir& dir) {
+  Lens lens = control_test::one_plane_lens(1);
+  lens.nscan = 40;
+  prescription_sheet(lens).save(dir.file("IN_FM.txt"));
+}
+
+// The second job: fans of job 4 with NSCAN above its limit, so that every
+// run of it says one line: the lines count its runs.
+Lens second_job() {
+  Lens lens = control_test::one_plane_lens(4);
+  lens.nscan = 51;
+  return lens;
+}
+constexpr const char* kSecondJobLine = "NSCAN 51 is above";
+
+std::size_t count_of(const std::string& text, const std::string& part) {
+  std::size_t count = 0;
+  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
+  return count;
+}
+
+// How long the first job takes from "1" to "2", measured once.
+double first_job_milliseconds() {
+  static double measured = -1;
+  if (measured >= 0) return measured;
+  ScratchDir dir;
+  write_first_job(dir);
+  EngineProcess engine(dir.path());
+  EXPECT_TRUE(engine.wait_for_flag("0"));
+  const Clock::time_point start = Clock::now();
+  engine.write_flag("1");
+  EXPECT_TRUE(engine.wait_for_flag("2"));
+  measured = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+  engine.write_flag("Z");
+  engine.wait_for_exit();
+  return measured;
+}
+
+class CommandRace : public ::testing::TestWithParam<Writer> {};
+
+// An engine ends about a second after "Z": the trials run several at a time.
+TEST_P(CommandRace, AStopWrittenAroundAJobsEndEndsTheEngine) {
+  const Writer writer = GetParam();
+  const double job = first_job_milliseconds();
+  constexpr int kAtOnce = 8;
+  std::atomic<int> next{0};
+  std::atomic<int> lost{0};
+  std::mutex report;
+  std::string failures;
+  const auto run = [&] {
+    for (int trial = next++; trial < trials(); trial = next++) {
+      std::mt19937_64 random(20270101 + 1000 * static_cast<int>(writer) + trial);
+      const double wait = std::uniform_real_distribution<double>(0, 2 * job + 2)(random);
+      ScratchDir dir;
+      write_first_job(dir);
+      EngineProcess engine(dir.path());
+      if (!engine.wait_for_flag("0")) continue;
+      engine.write_flag("1");
+      std::this_thread::sleep_for(std::chrono::duration<double, std::milli>(wait));
+      write_command(dir, writer, 'Z');
+      if (engine.wait_for_exit(15) != 0) {
+        ++lost;
+        std::lock_guard<std::mutex> hold(report);
+        failures += "trial " + std::to_string(trial) + ": \"Z\" written " + std::to_string(wait) + " ms after \"1\"\n";
+      }
+    }
+  };
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kAtOnce; ++t) threads.emplace_back(run);
+  for (std::thread& thread : threads) thread.join();
+  EXPECT_EQ(lost.load(), 0) << writer_name(writer) << " (the job takes " << job << " ms), lost:\n" << failures;
+}
+
+// One engine serves every trial: the first job, then at a random moment the
+// second sheet and a new "1". The first "2" read after the new "1" must
+// bring the second job's report, and the second job must run once.
+TEST_P(CommandRace, ANewRequestWrittenAroundAJobsEndIsServedOnce) {
+  const Writer writer = GetParam();
+  const double job = first_job_milliseconds();
+  std::mt19937_64 random(20270202 + static_cast<int>(writer));
+  std::uniform_real_distribution<double> delay(0, 2 * job + 2);
+  std::string second_report;
+  {
+    ScratchDir reference;
+    save_prescription(reference, second_job());
+    ASSERT_EQ(run_lens_run(reference.path()), 0);
+    second_report = read_file(reference.file("OUT_M.xls"));
+  }
+  ScratchDir dir;
+  EngineProcess engine(dir.path());
+  ASSERT_TRUE(engine.wait_for_flag("0"));
+  for (int trial = 0; trial < trials(); ++trial) {
+    write_first_job(dir);
+    engine.write_flag("1");
+    const double wait = delay(random);
+    std::this_thread::sleep_for(std::chrono::duration<double, std::milli>(wait));
+    // The front end puts the new sheet in place, then asks again.
+    const std::string sheet = dir.file("IN_FM.new");
+    prescription_sheet(second_job()).save(sheet);
+    ASSERT_EQ(std::rename(sheet.c_str(), dir.file("IN_FM.txt").c_str()), 0);
+    write_command(dir, writer, '1');
+    const std::string context = std::string(writer_name(writer)) + ", trial " + std::to_string(trial) +
+                                ": \"1\" written " + std::to_string(wait) + " ms after the first (the job takes " +
+                                std::to_string(job) + " ms)";
+    ASSERT_TRUE(engine.wait_for_flag("2", 15)) << context;
+    EXPECT_TRUE(read_file(dir.file("OUT_M.xls")) == second_report) << context << ": the earlier report came back";
+    // A second run of the same request would follow at once.
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_EQ(engine.read_flag(), "2") << context;
+    EXPECT_EQ(count_of(read_file(engine.stderr_path()), kSecondJobLine), static_cast<std::size_t>(trial + 1))
+        << context << ": served more than once, or not at all";
+    if (::testing::Test::HasFailure()) break;
+  }
+  engine.write_flag("Z");
+  EXPECT_EQ(engine.wait_for_exit(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Writers, CommandRace,
+                         ::testing::Values(Writer::InPlace, Writer::TruncateThenWrite, Writer::Rename),
+                         [](const ::testing::TestParamInfo<Writer>& param_info) {
+                           switch (param_info.param) {
+                             case Writer::InPlace: return std::string("InPlace");
+                             case Writer::TruncateThenWrite: return std::string("TruncateThenWrite");
+                             case Writer::Rename: return std::string("Rename");
+                           }
+                           return std::string();
+                         });
+
+}  // namespace
+
+#endif
