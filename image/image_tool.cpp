@@ -15,6 +15,7 @@
 #include "input/field_rows.h"
 #include "input/prescription_loader.h"
 #include "optics/optical_model.h"
+#include "optics/trace_failure.h"
 #include "platform/file_access.h"
 #include "platform/working_directory.h"
 #include "reports/scan.h"
@@ -247,10 +248,14 @@ std::string field_label;
 // Lines on standard error about what the analyses left out.
 void report_lost_rays(const PupilBundle& b, std::FILE* err) {
   for (int k = 0; k < optics::kSurfaceCapacity; ++k) {
-    if (b.failed_at[k] == 0) continue;
-    std::fprintf(err, "lens-image: %s%s: %lld of %lld pupil rays fail at surface %d and are left out of the pupil\n",
-                 field_label.c_str(), readable_wavelength(false, b.wavelength_nm).c_str(), b.failed_at[k], b.disc_count,
-                 k);
+    for (int reason = 0; reason < optics::kTraceFailureKinds; ++reason) {
+      if (b.failed_at[k][reason] == 0) continue;
+      std::fprintf(err,
+                   "lens-image: %s%s: %lld of %lld pupil rays fail at surface %d (%s) and are left out of the pupil\n",
+                   field_label.c_str(), readable_wavelength(false, b.wavelength_nm).c_str(), b.failed_at[k][reason],
+                   b.disc_count, k,
+                   reason == optics::kNoFailure ? "no finite values" : optics::trace_failure_text(reason));
+    }
   }
 }
 
