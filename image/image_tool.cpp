@@ -68,9 +68,9 @@ void print_description(std::FILE* out) {
                "Field rows of the prescription (rows 120 on, labelled field) are analysed one\n"
                "block each after field 1, the central ray; in TSV a block is its header and\n"
                "rows, the blocks separated by an empty line.\n"
-               "Rays that fail (a miss, total internal reflection) are left out of the pupil\n"
-               "and counted on standard error with the surface where they fail. Nothing is\n"
-               "written into the folder.\n"
+               "Rays that fail (a miss, total internal reflection, an asphere that does not\n"
+               "converge) are left out of the pupil and counted on standard error with the\n"
+               "surface where they fail and why. Nothing is written into the folder.\n"
                "Exit status: 0 printed; 1 no prescription, or a bundle that cannot be\n"
                "analysed (SCANMODE other than 1 and 2, the chief ray lost); 2 a wrong call.\n",
                kDefaultGrid, kLargestGrid);
