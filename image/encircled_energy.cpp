@@ -64,6 +64,8 @@ EnergyTerms energy_terms(const PupilBundle& bundle, Vec2 centre) {
   terms.scale = std::fabs(det) * step * step / (bundle.wavelength_mm * bundle.wavelength_mm);
   terms.half_period = field_of_view(bundle) / 2;
   const Vec2 offset{centre.x - bundle.chief_point.x, centre.y - bundle.chief_point.y};
+  terms.amplitude.reserve(static_cast<std::size_t>(2 * N) * static_cast<std::size_t>(N));
+  terms.radius.reserve(static_cast<std::size_t>(2 * N) * static_cast<std::size_t>(N));
   // One of each pair k, -k: ky > 0, or ky = 0 and kx > 0. C(-k) = conj(C(k))
   // and the phase factor is conjugated with it, so the pair adds 2 Re[...].
   for (int ky = 0; ky < N; ++ky) {

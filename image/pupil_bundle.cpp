@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "optics/trace_failure.h"
 #include "platform/portable_math.h"
 #include "reports/path_lengths.h"
 #include "reports/ray_batch.h"
@@ -140,10 +141,13 @@ Vec2 PupilBundle::arriving_direction(const optics::RayRecord& ray) const {
 }
 
 PupilRay PupilBundle::evaluate(const optics::RayRecord& ray, double* OPL) const {
-  PupilRay result{false, 0, 0, 0, 0};
+  PupilRay result{false, 0, optics::kNoFailure, 0, 0, 0};
   for (int k = 0; k < numb_; ++k) {
-    if (!finite_at(ray, k)) {
+    if (ray.FAIL[k] != optics::kNoFailure || !finite_at(ray, k)) {
+      // The trace marks where and why a ray fails; a ray that only turns
+      // non-finite (a value out of range on the way) is named by its surface.
       result.failed_surface = k;
+      result.failure = ray.FAIL[k];
       return result;
     }
   }
@@ -240,7 +244,8 @@ void PupilBundle::trace_grid() {
   for (std::size_t k = 0; k < disc.size(); ++k) {
     const PupilRay& r = results[k];
     if (!r.reached) {
-      ++failed_at[r.failed_surface];
+      const int reason = r.failure >= 0 && r.failure < optics::kTraceFailureKinds ? r.failure : 0;
+      ++failed_at[r.failed_surface][reason];
       continue;
     }
     pupil.push_back(disc[k]);
