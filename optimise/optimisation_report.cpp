@@ -26,7 +26,10 @@ void write_step_statistics(reports::Report& report) {
 void write_column_header(reports::Report& report, const char* heading, int searched, const char* prefix) {
   report.text(heading).line_end();
   report.text(reports::kRowNumberColumn).tab();
-  for (int i = 0; i < searched; ++i) report.text(reports::kSearchedSpacingColumns[i]).tab();
+  // searched is 1 or 2: the spacings that jobs 5 and 6 search.
+  for (int i = 0; i < searched; ++i) {
+    report.text(reports::kSearchedSpacingColumns[i]).tab();  // NOLINT(clang-analyzer-core.CallAndMessage)
+  }
   for (const char* name : reports::kStatisticColumns) report.text(name).tab();
   write_variable_labels(report, prefix);
   report.line_end();

@@ -48,7 +48,8 @@ long long integer_square_root(long long r) {
   // a <= r / a, which cannot overflow.
   long long root = static_cast<long long>(std::sqrt(static_cast<double>(r)));
   while (root > 0 && root > r / root) --root;
-  while (root + 1 <= r / (root + 1)) ++root;
+  // root >= 0 here, so root + 1 is never 0.
+  while (root + 1 <= r / (root + 1)) ++root;  // NOLINT(clang-analyzer-core.DivideZero)
   return root;
 }
 

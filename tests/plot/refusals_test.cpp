@@ -179,8 +179,8 @@ TEST(Refusals, WrongCalls) {
     std::string err;
   } calls[] = {
       {"\"" + dir.file("missing") + "\"", 2, "cannot enter \"" + dir.file("missing") + "\": No such file or directory"},
-      {"a b", 2, "lens-plot: unexpected argument \"b\": one folder at most\nusage: lens-plot"},
-      {"--verbose", 2, "lens-plot: unknown option \"--verbose\"\nusage: lens-plot"},
+      {"a b", 2, "lens-plot: unexpected argument \"b\": one folder at most"},
+      {"--verbose", 2, "lens-plot: unknown option \"--verbose\""},
       {"--help", 0, ""},
       {"--version", 0, ""},
   };
@@ -191,6 +191,9 @@ TEST(Refusals, WrongCalls) {
     EXPECT_NE(run.err.find(call.err), std::string::npos) << run.err;
     if (call.status != 0) {
       EXPECT_EQ(run.err.rfind("lens-plot: ", 0), 0u) << run.err;
+    }
+    if (call.status == 2 && call.arguments[0] != '"') {
+      EXPECT_NE(run.err.find("\nusage: lens-plot"), std::string::npos) << run.err;
     }
     if (call.arguments == "--help") {
       EXPECT_NE(run.out.find("usage: lens-plot [DIR]"), std::string::npos);

@@ -18,7 +18,6 @@ cd "$(dirname "$0")/../.."
 root=$(pwd)
 jobs=$(suite_jobs)
 build="$root/build"
-tools=(lens-engine lens-run lens-plot lens-info lens-import)
 
 cmake -S "$root" -B "$build" >/dev/null
 cmake --build "$build" -j "$jobs" >/dev/null
@@ -32,6 +31,12 @@ fail() {
 
 cmake --install "$build" --prefix "$prefix" >"$work/install.log"
 share="$prefix/share/lens-engine"
+# Every installed tool is checked; these must be among them.
+tools=()
+for tool in "$prefix"/bin/*; do tools+=("$(basename "$tool")"); done
+for tool in lens-engine lens-run lens-plot lens-info lens-import; do
+  [ -x "$prefix/bin/$tool" ] || fail "cmake --install did not install $tool"
+done
 for file in bin/lens-engine share/lens-engine/lens-workbook.fods share/lens-engine/examples/triplet/IN_FM.txt \
   share/lens-engine/glass/glasses.tsv share/lens-engine/README.md share/lens-engine/docs/design.md; do
   [ -e "$prefix/$file" ] || fail "cmake --install did not write $file"
