@@ -1,9 +1,11 @@
 // Draws the report of the last job in a folder as SVG pictures beside it.
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "apps/folder_arguments.h"
 #include "platform/diagnostics.h"
+#include "plot/image_plot.h"
 #include "plot/plot_tool.h"
 
 namespace {
@@ -11,6 +13,7 @@ namespace {
 const apps::ToolDescription kTool = {
     "lens-plot",
     "usage: lens-plot [DIR]\n"
+    "       lens-plot --image [--mtf FILE] [--psf FILE] [DIR]\n"
     "       lens-plot --help | --version\n",
     "Reads the report \"OUT_M.xls\" in DIR (default: the current folder), tells\n"
     "from its first line which job wrote it, and writes SVG pictures beside it:\n"
@@ -24,7 +27,10 @@ const apps::ToolDescription kTool = {
     "  jobs 2, 3, 5, 6 merit.svg (E per row on a logarithmic axis, the searched\n"
     "                  spacings and the variables, named by surface when\n"
     "                  \"IN_FM.txt\" is beside the report)\n"
-    "Values that are not finite are left out and counted in the captions.\n"
+    "Values that are not finite are left out and counted in the captions. For\n"
+    "job 1, standard error says per wavelength how many spot rays failed on\n"
+    "which surface and why (missed it, met a conic outside its domain, an\n"
+    "asphere's intersection did not converge, totally reflected).\n"
     "\n"
     "The report is compared with the prescription \"IN_FM.txt\" beside it, and\n"
     "refused when it was not written from it:\n"
@@ -35,6 +41,14 @@ const apps::ToolDescription kTool = {
     "                  first row's variables (the starting curvatures or spacings)\n"
     "  jobs 5, 6       the job, the number of variables and of values per row\n"
     "Jobs 2 to 6 are compared only when \"IN_FM.txt\" is there.\n"
+    "\n"
+    "With --image it draws lens-image's analyses of the prescription instead:\n"
+    "  mtf.svg         the diffraction MTF, per wavelength and polychromatic\n"
+    "                  (tangential solid, sagittal dashed, diffraction limit dotted)\n"
+    "  psf.svg         the PSF of each wavelength\n"
+    "from the files lens-image wrote (--mtf FILE: the output of \"lens-image DIR\n"
+    "mtf --tsv\"; --psf FILE: that of \"lens-image DIR psf --grid-out FILE\"), or by\n"
+    "running its analyses on \"IN_FM.txt\" for a file not given.\n"
     "\n"
     "Prints the names of the files written. Exit status 0 when the pictures were\n"
     "written; 1 when the report is missing, empty, not a report of the engine,\n"
@@ -48,19 +62,49 @@ bool ends_with_separator(const char* directory) {
   return length > 0 && (directory[length - 1] == '/' || directory[length - 1] == '\\');
 }
 
+// --image and its files; the files are named from where the tool started.
+bool image_pictures = false;
+std::string mtf_file;
+std::string psf_file;
+
+int image_option(int argc, char** argv, int& i) {
+  if (std::strcmp(argv[i], "--image") == 0) {
+    image_pictures = true;
+    return 1;
+  }
+  const bool mtf = std::strcmp(argv[i], "--mtf") == 0;
+  if (!mtf && std::strcmp(argv[i], "--psf") != 0) return 0;
+  if (i + 1 >= argc || argv[i + 1][0] == '\0') {
+    apps::wrong_call(kTool, stderr, "%s needs a file name", argv[i]);
+    return 2;
+  }
+  std::string name = argv[++i];
+  if (name[0] != '/' && !(name.size() > 1 && name[1] == ':')) name = platform::current_folder() + "/" + name;
+  (mtf ? mtf_file : psf_file) = name;
+  return 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   // The engine's loader says what it corrects in the prescription; under
   // this tool's name.
   platform::set_program_name("lens-plot");
-  const int status = apps::enter_folder_from_arguments(kTool, argc, argv);
+  const int status = apps::enter_folder_from_arguments(kTool, argc, argv, image_option);
   if (status >= 0) return status;
+  if (!image_pictures && !(mtf_file.empty() && psf_file.empty())) {
+    return apps::wrong_call(kTool, stderr, "--mtf and --psf go with --image");
+  }
   const char* directory = nullptr;
   for (int i = 1; i < argc; ++i) {
-    if (argv[i][0] != '-') directory = argv[i];
+    if (std::strcmp(argv[i], "--mtf") == 0 || std::strcmp(argv[i], "--psf") == 0) {
+      ++i;
+    } else if (argv[i][0] != '-') {
+      directory = argv[i];
+    }
   }
-  const plot::PlotOutcome outcome = plot::plot_current_directory();
+  const plot::PlotOutcome outcome = image_pictures ? plot::plot_image_quality(mtf_file, psf_file)
+                                                   : plot::plot_current_directory();
   if (outcome.status != 0) {
     std::fprintf(stderr, "lens-plot: %s%s%s\n", directory ? directory : "", directory ? ": " : "",
                  outcome.problem.c_str());

@@ -12,7 +12,8 @@
 //   5. the report's number conversions against snprintf;
 //   6. the handshake's change notification against the poll: a slot only,
 //      not measured by this program;
-//   7. the figures the speed work aims at, against the engine before: the
+//   7. lens-info on many fields: bench_field_curves_benchmark;
+//   8. the figures the speed work aims at, against the engine before: the
 //      trace alone (one thread, every core), the million-ray job 1 on the
 //      Cooke triplet, --plain over --threads 1 on the big job-2 case.
 //
@@ -25,7 +26,7 @@
 // 1, 2, 4, 8 and every thread and prints what each thread beyond the first
 // adds at each count, with the load average before and after; --trace
 // only times the trace alone (section 2's kernel, and on every core);
-// --targets only runs section 7.
+// --targets only runs section 8.
 #include <unistd.h>
 
 #include <charconv>
@@ -393,7 +394,7 @@ bool number_conversions() {
     const double printf_seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     const bool identical = engine == reference;
     same = same && identical;
-    std::printf("%-8s snprintf %7.1f ns | to_chars %7.1f ns %6.2fx%s\n", f.printf_format,
+    std::printf("%-8s snprintf %7.1f ns | engine %7.1f ns %6.2fx%s\n", f.printf_format,
                 printf_seconds / static_cast<double>(count) * 1e9, engine_seconds / static_cast<double>(count) * 1e9,
                 printf_seconds / engine_seconds, identical ? "" : " TEXT DIFFERS");
   }
@@ -488,7 +489,7 @@ bool figures_to_reach() {
   constexpr double kJob1EachThreadBefore = 0.43;    // of a core, at 15 threads
   constexpr double kJob2PlainOverOneBefore = 2.0;   // the big job-2 case
   const int cores = platform::available_workers();
-  std::printf("\n7. the figures to reach (each against the engine before)\n");
+  std::printf("\n8. the figures to reach (each against the engine before)\n");
   const TraceRates trace = trace_alone_on_every_core();
   std::printf(
       "trace alone: one thread %.3g ray-surfaces/s, %.2fx before (aim 1.3x) | %d threads %.3g, %.2fx before "

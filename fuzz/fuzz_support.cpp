@@ -63,4 +63,46 @@ void write_whole_file(const char* name, const std::uint8_t* data, std::size_t si
   if (std::fclose(file) != 0) fail("cannot write an input file");
 }
 
+std::string saved_sheet(const input::CellGrid& grid) {
+  std::string text;
+  std::string pending_rows;
+  for (int r = 0; r < grid.rows; ++r) {
+    int last = -1;
+    for (int c = 0; c < grid.columns; ++c) {
+      if (grid.cell(c, r)[0] != '\0') last = c;
+    }
+    for (int c = 0; c <= last; ++c) {
+      if (c > 0) pending_rows += '\t';
+      pending_rows += grid.cell(c, r);
+    }
+    pending_rows += "\r\n";
+    if (last >= 0) {
+      text += pending_rows;
+      pending_rows.clear();
+    }
+  }
+  return text;
+}
+
+// The fields of each line of the input from the grid's last column on, kept
+// whole: the prescription's extension columns (K, A1..A16 named in the
+// header row), which the grid folds into its last column.
+std::vector<std::string> fields_past_the_grid(const std::uint8_t* data, std::size_t size, int columns) {
+  std::vector<std::string> lines(1);
+  int column = 0;
+  for (std::size_t i = 0; i < size; ++i) {
+    const char byte = static_cast<char>(data[i]);
+    if (byte == '\n') {
+      lines.emplace_back();
+      column = 0;
+    } else if (byte == '\t') {
+      if (column >= columns - 1) lines.back() += '\t';
+      ++column;
+    } else if (column >= columns - 1) {
+      lines.back() += byte;
+    }
+  }
+  return lines;
+}
+
 }  // namespace fuzz

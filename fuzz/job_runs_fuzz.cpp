@@ -27,8 +27,6 @@
 
 #include "control/job_dispatch.h"
 #include "fuzz/fuzz_support.h"
-#include "input/cell_grid.h"
-#include "input/cell_values.h"
 #include "input/prescription_loader.h"
 #include "input/settings_loader.h"
 #include "optics/optical_model.h"
@@ -43,11 +41,7 @@ using fuzz::fail;
 // Upper bounds of the counts, cell by cell: with them the longest job (two
 // spacings searched, 2 x 25 merit evaluations of up to 2 curvature steps)
 // traces a few ten thousand surfaces.
-struct CountBound {
-  int column;
-  int row;
-  int most;
-};
+using fuzz::CountBound;
 constexpr CountBound kPrescriptionBounds[] = {
     {2, 3, 4},   // NSCAN
     {1, 12, 6},  // NUMB
@@ -59,87 +53,6 @@ constexpr CountBound kSettingsBounds[] = {
     {2, 7, 2},  // NINNER
     {2, 8, 1},  // NLINE
 };
-
-// The sheet as a spreadsheet would save the grid: rows up to the last that
-// holds text, each up to its last non-empty cell, CR LF line ends.
-std::string saved_sheet(const input::CellGrid& grid) {
-  std::string text;
-  std::string pending_rows;
-  for (int r = 0; r < grid.rows; ++r) {
-    int last = -1;
-    for (int c = 0; c < grid.columns; ++c) {
-      if (grid.cell(c, r)[0] != '\0') last = c;
-    }
-    for (int c = 0; c <= last; ++c) {
-      if (c > 0) pending_rows += '\t';
-      pending_rows += grid.cell(c, r);
-    }
-    pending_rows += "\r\n";
-    if (last >= 0) {
-      text += pending_rows;
-      pending_rows.clear();
-    }
-  }
-  return text;
-}
-
-// The fields of each line of the input from the grid's last column on, kept
-// whole: the prescription's extension columns (K, A1..A16 named in the
-// header row), which the grid folds into its last column.
-std::vector<std::string> fields_past_the_grid(const std::uint8_t* data, std::size_t size, int columns) {
-  std::vector<std::string> lines(1);
-  int column = 0;
-  for (std::size_t i = 0; i < size; ++i) {
-    const char byte = static_cast<char>(data[i]);
-    if (byte == '\n') {
-      lines.emplace_back();
-      column = 0;
-    } else if (byte == '\t') {
-      if (column >= columns - 1) lines.back() += '\t';
-      ++column;
-    } else if (column >= columns - 1) {
-      lines.back() += byte;
-    }
-  }
-  return lines;
-}
-
-template <std::size_t N>
-void write_bounded_sheet(const char* name, int columns, int rows, int width, const CountBound (&bounds)[N],
-                         const std::uint8_t* data, std::size_t size, bool keep_extension_columns = false) {
-  static input::CellGrid grid;
-  input::clear_cell_grid(grid, columns, rows, width);
-  input::CellGridTokenizer tokenizer(grid);
-  tokenizer.feed(data, static_cast<long>(size));
-  tokenizer.finish();
-  for (const CountBound& bound : bounds) {
-    char* cell = grid.cells[bound.column][bound.row];
-    if (input::cell_integer(cell) > bound.most) std::snprintf(cell, static_cast<std::size_t>(width), "%d", bound.most);
-  }
-  std::string text = saved_sheet(grid);
-  if (keep_extension_columns) {
-    // Each line again with its fields from the last column on, as given.
-    const std::vector<std::string> past = fields_past_the_grid(data, size, columns);
-    std::string extended;
-    std::size_t start = 0;
-    for (std::size_t r = 0; start < text.size(); ++r) {
-      const std::size_t end = text.find("\r\n", start);
-      std::string line = text.substr(start, end - start);
-      start = end + 2;
-      if (r < past.size() && past[r].find('\t') != std::string::npos) {
-        int tabs = 0;
-        std::size_t cut = 0;
-        for (; cut < line.size() && tabs < columns - 1; ++cut) tabs += line[cut] == '\t';
-        if (tabs == columns - 1) line.resize(cut);
-        for (; tabs < columns - 1; ++tabs) line += '\t';
-        line += past[r];
-      }
-      extended += line + "\r\n";
-    }
-    text = extended;
-  }
-  fuzz::write_whole_file(name, reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
-}
 
 std::string report_bytes() {
   std::string bytes;
@@ -191,11 +104,11 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const fuzz::SplitInput sheets = fuzz::split_input(data, size);
-  write_bounded_sheet(input::kPrescriptionFile, input::kPrescriptionColumns, input::kPrescriptionRows,
-                      input::kPrescriptionCellWidth, kPrescriptionBounds, sheets.prescription, sheets.prescription_size,
-                      true);
-  write_bounded_sheet(input::kSettingsFile, input::kSettingsColumns, input::kSettingsRows, input::kSettingsCellWidth,
-                      kSettingsBounds, sheets.settings, sheets.settings_size);
+  fuzz::write_bounded_sheet(input::kPrescriptionFile, input::kPrescriptionColumns, input::kPrescriptionRows,
+                            input::kPrescriptionCellWidth, kPrescriptionBounds, sheets.prescription,
+                            sheets.prescription_size, true);
+  fuzz::write_bounded_sheet(input::kSettingsFile, input::kSettingsColumns, input::kSettingsRows,
+                            input::kSettingsCellWidth, kSettingsBounds, sheets.settings, sheets.settings_size);
 
   const std::string plain = run_job(false, 1);
   const int job = optics::model.JOB;

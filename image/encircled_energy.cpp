@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "image/fft.h"
+#include "platform/portable_math.h"
 #include "platform/worker_pool.h"
 
 namespace image {
@@ -63,6 +64,8 @@ EnergyTerms energy_terms(const PupilBundle& bundle, Vec2 centre) {
   terms.scale = std::fabs(det) * step * step / (bundle.wavelength_mm * bundle.wavelength_mm);
   terms.half_period = field_of_view(bundle) / 2;
   const Vec2 offset{centre.x - bundle.chief_point.x, centre.y - bundle.chief_point.y};
+  terms.amplitude.reserve(static_cast<std::size_t>(2 * N) * static_cast<std::size_t>(N));
+  terms.radius.reserve(static_cast<std::size_t>(2 * N) * static_cast<std::size_t>(N));
   // One of each pair k, -k: ky > 0, or ky = 0 and kx > 0. C(-k) = conj(C(k))
   // and the phase factor is conjugated with it, so the pair adds 2 Re[...].
   for (int ky = 0; ky < N; ++ky) {
@@ -77,7 +80,7 @@ EnergyTerms energy_terms(const PupilBundle& bundle, Vec2 centre) {
       const double angle = 2 * kPi * (cycles - std::round(cycles));
       const double amplitude = 2 * (c.real() * std::cos(angle) - c.imag() * std::sin(angle));
       terms.amplitude.push_back(amplitude);
-      terms.radius.push_back(std::hypot(fx, fy));
+      terms.radius.push_back(platform::portable_hypot(fx, fy));
     }
   }
   return terms;

@@ -12,8 +12,10 @@
 #include "image/image_analyses.h"
 #include "image/psf_grid.h"
 #include "image/pupil_bundle.h"
+#include "input/field_rows.h"
 #include "input/prescription_loader.h"
 #include "optics/optical_model.h"
+#include "optics/trace_failure.h"
 #include "platform/file_access.h"
 #include "platform/working_directory.h"
 #include "reports/scan.h"
@@ -63,9 +65,12 @@ void print_description(std::FILE* out) {
                "  --grid N   pupil samples across, 1 to %d\n"
                "  --tsv      tab-separated rows for scripts, every value %%.17g\n"
                "\n"
-               "Rays that fail (a miss, total internal reflection) are left out of the pupil\n"
-               "and counted on standard error with the surface where they fail. Nothing is\n"
-               "written into the folder.\n"
+               "Field rows of the prescription (rows 120 on, labelled field) are analysed one\n"
+               "block each after field 1, the central ray; in TSV a block is its header and\n"
+               "rows, the blocks separated by an empty line.\n"
+               "Rays that fail (a miss, total internal reflection, an asphere that does not\n"
+               "converge) are left out of the pupil and counted on standard error with the\n"
+               "surface where they fail and why. Nothing is written into the folder.\n"
                "Exit status: 0 printed; 1 no prescription, or a bundle that cannot be\n"
                "analysed (SCANMODE other than 1 and 2, the chief ray lost); 2 a wrong call.\n",
                kDefaultGrid, kLargestGrid);
@@ -175,6 +180,14 @@ int read_options(int argc, char** argv, Options& options, std::FILE* out, std::F
   return -1;
 }
 
+std::string number(double value, const char* format) {
+  if (std::isnan(value)) return "nan";
+  if (std::isinf(value)) return value > 0 ? "inf" : "-inf";
+  char text[64];
+  std::snprintf(text, sizeof text, format, value + 0.0);  // -0 reads as 0
+  return text;
+}
+
 // The checks that keep the engine's loader from correcting anything the
 // analyses need.
 bool prescription_is_usable(std::FILE* err) {
@@ -196,6 +209,24 @@ bool prescription_is_usable(std::FILE* err) {
                  input::kPrescriptionFile, model.NWAVE, optics::kMaxWavelengths);
     return false;
   }
+  double weights = 0;
+  for (int w = 0; w < model.NWAVE; ++w) {
+    if (!(model.WAVE[w] > 0) || !std::isfinite(model.WAVE[w])) {
+      std::fprintf(err, "lens-image: wavelength %d is %s nm; the analyses need wavelengths above 0\n", w + 1,
+                   number(model.WAVE[w], "%.6g").c_str());
+      return false;
+    }
+    if (!(model.WGT[w] >= 0) || !std::isfinite(model.WGT[w])) {
+      std::fprintf(err, "lens-image: the weight of wavelength %d is %s; the analyses need weights of 0 or more\n",
+                   w + 1, number(model.WGT[w], "%.6g").c_str());
+      return false;
+    }
+    weights += model.WGT[w];
+  }
+  if (!(weights > 0)) {
+    std::fprintf(err, "lens-image: the weights of the wavelengths add up to 0; the polychromatic rows need more\n");
+    return false;
+  }
   if (model.SCANMODE != reports::kPositionScan && model.SCANMODE != reports::kAngleScan) {
     std::fprintf(err, "lens-image: SCANMODE %d names no bundle; the analyses need 1 (positions) or 2 (angles)\n",
                  model.SCANMODE);
@@ -204,26 +235,27 @@ bool prescription_is_usable(std::FILE* err) {
   return true;
 }
 
-std::string number(double value, const char* format) {
-  if (std::isnan(value)) return "nan";
-  if (std::isinf(value)) return value > 0 ? "inf" : "-inf";
-  char text[64];
-  std::snprintf(text, sizeof text, format, value + 0.0);  // -0 reads as 0
-  return text;
-}
-
 std::string full(double value) { return number(value, "%.17g"); }
 
 std::string wavelength_cell(bool poly, double nm) { return poly ? "poly" : full(nm); }
 
 std::string readable_wavelength(bool poly, double nm) { return poly ? "poly" : number(nm, "%.4g") + " nm"; }
 
+// "field k, " before the wavelength in the messages when the prescription
+// has several fields.
+std::string field_label;
+
 // Lines on standard error about what the analyses left out.
 void report_lost_rays(const PupilBundle& b, std::FILE* err) {
   for (int k = 0; k < optics::kSurfaceCapacity; ++k) {
-    if (b.failed_at[k] == 0) continue;
-    std::fprintf(err, "lens-image: %s: %lld of %lld pupil rays fail at surface %d and are left out of the pupil\n",
-                 readable_wavelength(false, b.wavelength_nm).c_str(), b.failed_at[k], b.disc_count, k);
+    for (int reason = 0; reason < optics::kTraceFailureKinds; ++reason) {
+      if (b.failed_at[k][reason] == 0) continue;
+      std::fprintf(err,
+                   "lens-image: %s%s: %lld of %lld pupil rays fail at surface %d (%s) and are left out of the pupil\n",
+                   field_label.c_str(), readable_wavelength(false, b.wavelength_nm).c_str(), b.failed_at[k][reason],
+                   b.disc_count, k,
+                   reason == optics::kNoFailure ? "no finite values" : optics::trace_failure_text(reason));
+    }
   }
 }
 
@@ -250,15 +282,15 @@ bool trace_bundles(const FieldPoint& field, int grid, std::vector<PupilBundle>& 
     bundles.emplace_back(model, w, field, grid);
     const PupilBundle& b = bundles.back();
     if (!b.chief_reached) {
-      std::fprintf(err, "lens-image: %s: the chief ray does not reach the image surface\n",
+      std::fprintf(err, "lens-image: %s%s: the chief ray does not reach the image surface\n", field_label.c_str(),
                    readable_wavelength(false, b.wavelength_nm).c_str());
       return false;
     }
     if (!b.map_found) {
       std::fprintf(err,
-                   "lens-image: %s: the bundle has no extent in image-space directions (SCANX or SCANU 0, or "
+                   "lens-image: %s%s: the bundle has no extent in image-space directions (SCANX or SCANU 0, or "
                    "the marginal rays lost)\n",
-                   readable_wavelength(false, b.wavelength_nm).c_str());
+                   field_label.c_str(), readable_wavelength(false, b.wavelength_nm).c_str());
       return false;
     }
     report_lost_rays(b, err);
@@ -273,7 +305,8 @@ int grid_for_spot(const std::vector<PupilBundle>& bundles) {
   int needed = kDefaultGrid;
   for (const PupilBundle& b : bundles) {
     const double a = b.a_t > b.a_s ? b.a_t : b.a_s;
-    const double n = 8 * b.spot_radius * a / b.wavelength_mm;
+    // A little beyond the bound: the finer grid reaches a little further out.
+    const double n = 1.05 * 8 * b.spot_radius * a / b.wavelength_mm;
     if (n > needed) needed = n < kLargestGrid ? static_cast<int>(std::ceil(n)) : kLargestGrid;
   }
   return needed;
@@ -284,9 +317,10 @@ void warn_small_view(const std::vector<PupilBundle>& bundles, std::FILE* err) {
     const double view = field_of_view(b);
     if (view < 4 * b.spot_radius) {
       std::fprintf(err,
-                   "lens-image: %s: the PSF's field of view, %.4g mm at %d samples, is less than 4 times the "
+                   "lens-image: %s%s: the PSF's field of view, %.4g mm at %d samples, is less than 4 times the "
                    "spot's radius %.4g mm; the energy outside it folds back (a larger --grid helps)\n",
-                   readable_wavelength(false, b.wavelength_nm).c_str(), view, b.grid, b.spot_radius);
+                   field_label.c_str(), readable_wavelength(false, b.wavelength_nm).c_str(), view, b.grid,
+                   b.spot_radius);
     }
   }
 }
@@ -399,6 +433,25 @@ bool analyse_field(const Options& options, int field_number, const FieldPoint& f
   return true;
 }
 
+// The analysis of every field of the prescription in the current folder.
+int analyse_prescription(const Options& options, std::string& grid_text, std::FILE* out, std::FILE* err) {
+  if (!prescription_is_usable(err)) return kImageRefused;
+  // Field 1 is the central ray of the prescription's cells; the field rows
+  // add the others, each analysed in a block of its own (in TSV: its header
+  // and rows, after an empty line).
+  static input::FieldSet fields;
+  input::read_fields(input::kPrescriptionFile, fields);
+  grid_text = psf_grid_header();
+  for (int f = 0; f < fields.count; ++f) {
+    const input::FieldPoint& row = fields.field[f];
+    const FieldPoint field = f == 0 ? central_field_of(model) : FieldPoint{row.X0, row.Y0, row.U0, row.V0};
+    if (f > 0 && options.tsv) std::fprintf(out, "\n");
+    field_label = fields.count > 1 ? "field " + std::to_string(f + 1) + ", " : "";
+    if (!analyse_field(options, f + 1, field, grid_text, out, err)) return kImageRefused;
+  }
+  return kImagePrinted;
+}
+
 }  // namespace
 
 int run_lens_image(int argc, char** argv, std::FILE* out, std::FILE* err) {
@@ -409,13 +462,9 @@ int run_lens_image(int argc, char** argv, std::FILE* out, std::FILE* err) {
     std::fprintf(err, "lens-image: cannot enter \"%s\": %s\n", options.directory, std::strerror(errno));
     return kImageWrongCall;
   }
-  if (!prescription_is_usable(err)) return kImageRefused;
-
-  const std::vector<FieldPoint> fields{central_field_of(model)};
-  std::string grid_text = psf_grid_header();
-  for (std::size_t f = 0; f < fields.size(); ++f) {
-    if (!analyse_field(options, static_cast<int>(f) + 1, fields[f], grid_text, out, err)) return kImageRefused;
-  }
+  std::string grid_text;
+  const int analysed = analyse_prescription(options, grid_text, out, err);
+  if (analysed != kImagePrinted) return analysed;
   if (!options.grid_out.empty()) {
     const char* reason = "";
     if (!platform::write_whole_file(options.grid_out.c_str(), grid_text.data(), grid_text.size(), &reason)) {
@@ -430,6 +479,27 @@ int run_lens_image(int argc, char** argv, std::FILE* out, std::FILE* err) {
     return kImageWrongCall;
   }
   return kImagePrinted;
+}
+
+int image_tables(bool psf, std::string& table, std::string& grid, std::FILE* err) {
+  Options options;
+  options.directory = ".";
+  options.analysis = psf ? Analysis::Psf : Analysis::Mtf;
+  options.tsv = true;
+  if (psf) options.grid_out = "-";  // kept in `grid`, not written
+  std::FILE* out = std::tmpfile();
+  if (out == nullptr) {
+    std::fprintf(err, "lens-image: no temporary file for the table: %s\n", std::strerror(errno));
+    return kImageRefused;
+  }
+  const int status = analyse_prescription(options, grid, out, err);
+  table.clear();
+  std::rewind(out);
+  char buffer[4096];
+  std::size_t count;
+  while ((count = std::fread(buffer, 1, sizeof buffer, out)) > 0) table.append(buffer, count);
+  std::fclose(out);
+  return status;
 }
 
 }  // namespace image

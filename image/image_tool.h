@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdio>
+#include <string>
 
 namespace image {
 
@@ -15,5 +16,10 @@ constexpr int kImageWrongCall = 2;  // unknown analysis or option, a bad value, 
 // The whole tool: arguments as main gets them; tables to `out`, messages
 // (each prefixed "lens-image: ") to `err`. Nothing is written into DIR.
 int run_lens_image(int argc, char** argv, std::FILE* out, std::FILE* err);
+
+// lens-image's TSV table of mtf (psf false) or psf for the prescription in
+// the current folder, with psf its PSF grid as --grid-out gives it, for a
+// program that draws them. Returns the exit status; messages on `err`.
+int image_tables(bool psf, std::string& table, std::string& grid, std::FILE* err);
 
 }  // namespace image

@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "optics/trace_failure.h"
+#include "platform/portable_math.h"
 #include "reports/path_lengths.h"
 #include "reports/ray_batch.h"
 #include "reports/scan.h"
@@ -69,7 +71,7 @@ void trace_block(int block, int worker, void* raw) {
 FieldPoint central_field_of(const optics::OpticalModel& m) { return FieldPoint{m.X0[0], m.Y0[0], m.U0[0], m.V0[0]}; }
 
 Vec2 tangential_of(Vec2 point) {
-  const double r = std::hypot(point.x, point.y);
+  const double r = platform::portable_hypot(point.x, point.y);
   if (!(r >= 1e-9)) return Vec2{0, 1};
   return Vec2{point.x / r, point.y / r};
 }
@@ -139,10 +141,13 @@ Vec2 PupilBundle::arriving_direction(const optics::RayRecord& ray) const {
 }
 
 PupilRay PupilBundle::evaluate(const optics::RayRecord& ray, double* OPL) const {
-  PupilRay result{false, 0, 0, 0, 0};
+  PupilRay result{false, 0, optics::kNoFailure, 0, 0, 0};
   for (int k = 0; k < numb_; ++k) {
-    if (!finite_at(ray, k)) {
+    if (ray.FAIL[k] != optics::kNoFailure || !finite_at(ray, k)) {
+      // The trace marks where and why a ray fails; a ray that only turns
+      // non-finite (a value out of range on the way) is named by its surface.
       result.failed_surface = k;
+      result.failure = ray.FAIL[k];
       return result;
     }
   }
@@ -196,8 +201,8 @@ void PupilBundle::find_frequency_map() {
     A[0][1] = at.x * t.y + as.x * s.y;
     A[1][0] = at.y * t.x + as.y * s.x;
     A[1][1] = at.y * t.y + as.y * s.y;
-    a_t = std::hypot(at.x, at.y);
-    a_s = std::hypot(as.x, as.y);
+    a_t = platform::portable_hypot(at.x, at.y);
+    a_s = platform::portable_hypot(as.x, as.y);
     map_found = std::isfinite(a_t) && std::isfinite(a_s) && a_t > 0 && a_s > 0;
     if (map_found) return;
   }
@@ -239,7 +244,8 @@ void PupilBundle::trace_grid() {
   for (std::size_t k = 0; k < disc.size(); ++k) {
     const PupilRay& r = results[k];
     if (!r.reached) {
-      ++failed_at[r.failed_surface];
+      const int reason = r.failure >= 0 && r.failure < optics::kTraceFailureKinds ? r.failure : 0;
+      ++failed_at[r.failed_surface][reason];
       continue;
     }
     pupil.push_back(disc[k]);
@@ -250,7 +256,7 @@ void PupilBundle::trace_grid() {
     phase.emplace_back(std::cos(two_pi * fraction), std::sin(two_pi * fraction));
     intercept.push_back(Vec2{r.x, r.y});
     grid_index.push_back(index[k]);
-    const double distance = std::hypot(r.x - chief_point.x, r.y - chief_point.y);
+    const double distance = platform::portable_hypot(r.x - chief_point.x, r.y - chief_point.y);
     if (distance > spot_radius) spot_radius = distance;
   }
 }

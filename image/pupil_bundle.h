@@ -24,6 +24,7 @@
 
 #include "optics/optical_model.h"
 #include "optics/ray_trace.h"
+#include "optics/trace_failure.h"
 
 namespace image {
 
@@ -46,7 +47,8 @@ FieldPoint central_field_of(const optics::OpticalModel& m);
 // What the analyses read from one traced pupil ray.
 struct PupilRay {
   bool reached;        // finite values on the image surface and a finite path
-  int failed_surface;  // the first surface without finite values (when not reached)
+  int failed_surface;  // where it failed (when not reached)
+  int failure;         // why: a TraceFailure, or kNoFailure for values that turned non-finite
   double W;            // waves
   double x;            // intercept on the image surface, mm
   double y;
@@ -98,10 +100,11 @@ class PupilBundle {
   std::vector<Vec2> pupil;                  // (xi, eta)
   std::vector<std::complex<double>> phase;  // exp(2 pi i W)
   std::vector<double> W;
-  std::vector<Vec2> intercept;                         // image x, y
-  std::vector<int> grid_index;                         // i + N*j of each sample
-  long long disc_count = 0;                            // grid points in the disc
-  long long failed_at[optics::kSurfaceCapacity] = {};  // failed grid rays by surface
+  std::vector<Vec2> intercept;  // image x, y
+  std::vector<int> grid_index;  // i + N*j of each sample
+  long long disc_count = 0;     // grid points in the disc
+  // Failed grid rays by surface and TraceFailure (0: values that turned non-finite).
+  long long failed_at[optics::kSurfaceCapacity][optics::kTraceFailureKinds] = {};
 
   // The largest distance of an intercept from the chief image point.
   double spot_radius = 0;

@@ -94,7 +94,7 @@ RealRay ray_from_slopes(double x, double y, double slope_x, double slope_y) {
 
 RealRay trace_real_segment(const optics::SurfaceView& surfaces, int i, const RealRay& ray) {
   if (!is_finite(ray)) return lost();
-  const RealRay out = optics::surface_kind(surfaces.KIND[i + 1]) == optics::SurfaceKind::Sphere
+  const RealRay out = optics::surface_kind_at(surfaces, i + 1) == optics::SurfaceKind::Sphere
                           ? trace_sphere(surfaces, i, ray)
                           : trace_by_engine(surfaces, i, ray);
   return is_finite(out) ? out : lost();

@@ -8,8 +8,10 @@
 // normal incidence keep full precision (the six jobs' own trace takes the
 // angle by acos and keeps it, for their reports' sake). A mirror reflects,
 // k' = k - 2 (k . N) N, and the trace goes on in the frame mirrored at its
-// vertex plane, as the engine's does. Every other kind of surface is carried
-// by the engine's own segment trace (optics/ray_trace.h).
+// vertex plane, as the engine's does. Every other kind of surface (an
+// asphere, whose intersection the engine refines by Newton's method, an
+// ideal lens, a tilted plane) is carried by the engine's own segment trace
+// (optics/ray_trace.h).
 //
 // Like the engine's trace it never stops: a ray that misses a surface or is
 // totally reflected carries non-finite values on.

@@ -307,7 +307,7 @@ End Function
 ' indices as blank-separated words (text, so each reaches IN_FM as it was).
 Sub SetMedium(k As Long, row, previous, waves, nwave As Long)
 	Dim j As Long, allOne As Boolean, mirror As Boolean, numbers As Boolean, same As Boolean, words As String
-	Dim glass As String, n, index, usable As Boolean
+	Dim glass As String, maker As String, n, index, usable As Boolean
 	If nwave = 0 Then Exit Sub
 	allOne = True : mirror = k > 0 : numbers = True : same = True : usable = True
 	For j = 0 To nwave - 1
@@ -338,7 +338,12 @@ Sub SetMedium(k As Long, row, previous, waves, nwave As Long)
 			words = words & n
 		End If
 	Next j
+	' lens-import writes "SCHOTT:N-SK16"
 	glass = Trim(CStr(row(FM_GLASS_COLUMN)))
+	If InStr(glass, ":") > 0 Then
+		maker = Left(glass, InStr(glass, ":") - 1)
+		glass = Mid(glass, InStr(glass, ":") + 1)
+	End If
 	If allOne Then
 		SetCell LENS_MEDIUM, k, "AIR"
 		Exit Sub
@@ -350,7 +355,7 @@ Sub SetMedium(k As Long, row, previous, waves, nwave As Long)
 	If numbers And glass <> "" Then
 		same = True
 		For j = 0 To nwave - 1
-			index = GLASSINDEX(glass, waves(j))
+			index = GLASSINDEX(glass, waves(j), maker)
 			If VarType(index) <> V_DOUBLE Then
 				same = False
 			ElseIf index <> row(FM_INDEX_COLUMN + j) Then
@@ -359,11 +364,12 @@ Sub SetMedium(k As Long, row, previous, waves, nwave As Long)
 		Next j
 		If same Then
 			SetCell LENS_MEDIUM, k, glass
+			SetCell LENS_MAKER, k, maker
 			Exit Sub
 		End If
 		same = False
 	End If
-	If glass <> "" Then SetCell LENS_MAKER, k, "(" & glass & ", as lens-import named it)"
+	If glass <> "" Then SetCell LENS_MAKER, k, "(" & Trim(CStr(row(FM_GLASS_COLUMN))) & ", as lens-import named it)"
 	If same Then
 		SetCell LENS_MEDIUM, k, row(FM_INDEX_COLUMN)
 	ElseIf usable Then

@@ -31,10 +31,11 @@ std::vector<SpotRow> all_spots(const FieldBundle& field) {
   return spots;
 }
 
-std::string field_text(const FieldBundle& f) {
-  return "Field " + std::to_string(f.number) + ": U0 " + format_number("%.6g", f.field.U0) + ", V0 " +
-         format_number("%.6g", f.field.V0) + " rad, X0 " + format_number("%.6g", f.field.X0) + ", Y0 " +
-         format_number("%.6g", f.field.Y0) + " mm";
+// The field's start values, and its weight where it is not 1.
+std::string start_values_text(const FieldBundle& f) {
+  return "U0 " + format_number("%.6g", f.field.U0) + ", V0 " + format_number("%.6g", f.field.V0) + " rad, X0 " +
+         format_number("%.6g", f.field.X0) + ", Y0 " + format_number("%.6g", f.field.Y0) + " mm" +
+         (f.field.weight != 1.0 ? ", weight " + format_number("%.6g", f.field.weight) : "");
 }
 
 void draw_field_panel(SvgWriter& svg, const FieldBundle& field, const SpotStatistics& s, Point corner, double scale,
@@ -71,8 +72,7 @@ void draw_field_panel(SvgWriter& svg, const FieldBundle& field, const SpotStatis
   svg.text(at, "Field " + std::to_string(field.number), caption, {{"class", "caption"}});
   caption.bold = false;
   caption.size = 11;
-  svg.text({at.x, at.y + 15}, field_text(field).substr(field_text(field).find(':') + 2), caption,
-           {{"class", "caption"}});
+  svg.text({at.x, at.y + 15}, start_values_text(field), caption, {{"class", "caption"}});
   if (s.drawn > 0) {
     svg.text({at.x, at.y + 30},
              "centroid X " + format_number("%.6f", s.centroid_x) + ", Y " + format_number("%.6f", s.centroid_y) + " mm",
@@ -108,8 +108,10 @@ std::string draw_field_spots(const FieldBundles& bundles, const std::vector<doub
   const std::size_t count = bundles.fields.size();
   const std::size_t columns = std::min<std::size_t>(std::max<std::size_t>(count, 1), 4);
   const std::size_t rows = (count + columns - 1) / columns;
+  // The panels start below the wavelengths' legend, six to a row.
+  const double top = kTop + 14.0 * static_cast<double>(waves > 0 ? (waves - 1) / 6 : 0);
   const double width = std::max(780.0, 40.0 + static_cast<double>(columns) * (kPanel + kGap));
-  const double height = kTop + static_cast<double>(rows) * kRowHeight + 60.0;
+  const double height = top + static_cast<double>(rows) * kRowHeight + 60.0;
   const double scale = (kPanel / 2.0) / (reach * 1.15);
   const double bar = nice_length_below(0.4 * kPanel / scale);
 
@@ -131,7 +133,7 @@ std::string draw_field_spots(const FieldBundles& bundles, const std::vector<doub
   }
   for (std::size_t f = 0; f < count; ++f) {
     const Point corner{40.0 + static_cast<double>(f % columns) * (kPanel + kGap),
-                       kTop + static_cast<double>(f / columns) * kRowHeight};
+                       top + static_cast<double>(f / columns) * kRowHeight};
     draw_field_panel(svg, bundles.fields[f], stats[f], corner, scale, bar, colours);
   }
   TextStyle footer;
@@ -211,7 +213,9 @@ std::string draw_field_curves(const std::vector<std::vector<paraxial::FieldCurve
     }
   }
   const double width = 1000.0;
-  const double height = 600.0;
+  // The wavelengths' legend, five to a row, below the charts.
+  const double legend_rows = static_cast<double>(curves.empty() ? 1 : (curves.size() + 4) / 5);
+  const double height = 572.0 + 14.0 * legend_rows;
   SvgWriter svg(width, height, "Field curvature and distortion");
   TextStyle title;
   title.size = 17;
@@ -273,7 +277,7 @@ std::string draw_field_curves(const std::vector<std::vector<paraxial::FieldCurve
            "Left: tangential (solid) and sagittal (dashed) foci of the chief ray's neighbourhood, + behind the image "
            "surface. Right: 100 (real - paraxial) / paraxial chief-ray height.",
            caption, {{"class", "caption"}});
-  svg.text({20, 585},
+  svg.text({20, height - 14},
            left_out == 0 ? std::string("Every value is finite.")
                          : std::to_string(left_out) + " non-finite values (nan or inf) left out.",
            caption, {{"class", "caption"}, {"data-left-out", std::to_string(left_out)}});

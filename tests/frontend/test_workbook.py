@@ -14,10 +14,18 @@ macro shows nothing else. Checked:
   its steps through one engine;
 - the shipped triplet runs as it is, draws its charts, and a picture of
   them rendered to PNG is not empty;
-- GLASSINDEX against the table's formulas; the sheet Glass against the table;
+- one session in one open workbook (job 1 on two lenses, job 4, job 2 on a
+  loaded lens, Accept, job 1 again): after each Run every chart's data
+  sequences, read through UNO, against the report, the Layout picture
+  against lens-plot's, Status, and after Accept the report against lens-run
+  on OUT_FM.txt; the sheets Image (lens-image's MTF) and Fields (the field
+  rows), and a prescription written by lens-import;
+- GLASSINDEX against the table's formulas, its near names against
+  lens-import's; the sheet Glass against the table;
 - a missing engine, an engine that never answers, an unknown glass and an
-  error value each give an "error:" Status within seconds and leave the
-  input files untouched; StopEngine and closing the workbook end the engine;
+  error value each give an "error:" Status within seconds, naming the cell
+  of the sheet Lens where the value came from, and leave the input files
+  untouched; StopEngine and closing the workbook end the engine;
 - the exported numbers: the shortest text that reads back as the double.
 
 Usage: /usr/bin/python3 tests/frontend/test_workbook.py --engine build/lens-engine
@@ -545,11 +553,13 @@ def set_job(source, target, job):
 
 
 def check_layout(context, workbook, source):
-    """The sheet Layout shows the picture lens-plot draws of SOURCE (the job
-    set to 1, traced by lens-run), byte for byte."""
+    """The sheet Layout shows the pictures lens-plot draws of SOURCE (the job
+    set to 1, traced by lens-run), byte for byte: the layout and the spots
+    of every field."""
     page = workbook.sheet('Layout').DrawPage
     shapes = [page.getByIndex(i) for i in range(page.Count)]
-    check([shape.Name for shape in shapes] == ['LayoutPicture'], 'Layout shapes %r' % [s.Name for s in shapes])
+    check([shape.Name for shape in shapes] == ['LayoutPicture', 'SpotsPicture'],
+          'Layout shapes %r' % [s.Name for s in shapes])
     folder = context.work / ('layout-%d' % next(context.counter))
     folder.mkdir()
     set_job(source, folder / 'IN_FM.txt', 1)
@@ -557,13 +567,14 @@ def check_layout(context, workbook, source):
                    stderr=subprocess.DEVNULL, check=True)
     subprocess.run([str(context.lens_plot), str(folder)], stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
                    stderr=subprocess.DEVNULL, check=True)
-    shown = folder / 'shown.svg'
     provider = context.office.context.ServiceManager.createInstanceWithContext(
         'com.sun.star.graphic.GraphicProvider', context.office.context)
-    provider.storeGraphic(shapes[0].Graphic, office_session.property_values(URL=shown.as_uri(),
-                                                                             MimeType='image/svg+xml'))
-    check(shown.read_bytes() == (folder / 'layout.svg').read_bytes(),
-          'the Layout picture is not the layout lens-plot draws of %s' % source.name)
+    for shape, drawn in zip(shapes, ('layout.svg', 'spots.svg')):
+        shown = folder / ('shown-' + drawn)
+        provider.storeGraphic(shape.Graphic, office_session.property_values(URL=shown.as_uri(),
+                                                                            MimeType='image/svg+xml'))
+        check(shown.read_bytes() == (folder / drawn).read_bytes(),
+              'the picture %s is not the %s lens-plot draws of %s' % (shape.Name, drawn, source.name))
     return shapes[0]
 
 
@@ -639,6 +650,34 @@ def session(context):
         check(fm.getCellByPosition(2, 19).Value == 1 / -124.1, 'a radius typed after Accept is not taken')
         stop_engine(workbook)
     return '; '.join(steps)
+
+
+def imported_lens(context):
+    """A prescription written by lens-import: Load shows each glass by the name
+    lens-import kept where GLASSINDEX gives its very indices, and the sheets
+    give the engine the file's values (the report is lens-run's)."""
+    folder = context.work / 'imported-source'
+    subprocess.run([str(context.lens_import), str(REPO / 'tests' / 'zmx' / 'samples' / 'lens1.zmx'), str(folder)],
+                   stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, check=True)
+    result = run_loaded_case(context, 'imported', folder)
+    with case_workbook(context, 'imported-lens', None) as workbook:
+        shutil.copyfile(folder / 'IN_FM.txt', workbook.folder / 'IN_FM.txt')
+        workbook.call('LoadInputs')
+        lens = workbook.used_data('Lens')
+        glasses = {}
+        for line in (folder / 'IN_FM.txt').read_bytes().split(b'\r\n')[17:]:
+            cells = line.split(b'\t')
+            if len(cells) > 28 and cells[28]:
+                glasses[int(cells[0])] = cells[28].decode().split(':')
+        named = 0
+        for k, (maker, name) in sorted(glasses.items()):
+            medium, note = lens[4 + k][4], lens[4 + k][5]
+            if medium == name:
+                check(note == maker, 'surface %d: %s with the maker %r' % (k, name, note))
+                named += 1
+            else:
+                check(name in note, 'surface %d: medium %r, the maker column %r does not name %s' % (k, medium, note, name))
+    return '%s; %d of %d glasses shown by name' % (result, named, len(glasses))
 
 
 def field_rows(data):
@@ -990,6 +1029,7 @@ def main(argv):
     cases = [('macros', embedded_macros), ('numbers', number_text), ('glass-sheet', glass_sheet),
              ('glassindex', glass_index), ('errors', errors_leave_inputs), ('shipped-triplet', shipped_triplet),
              ('fan-merit-charts', fan_and_merit_charts), ('session', session), ('image', image_sheet), ('fields', fields_table),
+             ('imported', imported_lens),
              ('close', close_stops_engine)]
     for example in sorted(p for p in (REPO / 'examples').iterdir() if (p / 'IN_FM.txt').is_file()):
         cases.append(('example-' + example.name,

@@ -50,8 +50,12 @@ double airy_v(double fraction) {
   return (low + high) / 2;
 }
 
-std::vector<PupilBundle> bundles_of(const Lens& lens, int grid) {
+// The bundles of `lens`, with the conic constant `conic` on surface `conic_surface`
+// (every other surface plain).
+std::vector<PupilBundle> bundles_of(const Lens& lens, int grid, int conic_surface = -1, double conic = 0) {
   test_support::load_lens(lens);
+  for (int k = 0; k < optics::kSurfaceCapacity; ++k) optics::model.ASPH[k] = optics::AsphereTerms{};
+  if (conic_surface >= 0) optics::model.ASPH[conic_surface].K = conic;
   std::vector<PupilBundle> bundles;
   bundles.reserve(lens.waves.size());
   for (int w = 0; w < optics::model.NWAVE; ++w) {
@@ -333,6 +337,79 @@ TEST(PsfEnergy, LatticeOtfFromTheFftEqualsTheTracedOtf) {
 TEST(BesselJ1, AgreesWithTheLibrary) {
   for (double x = -30; x <= 30; x += 0.037) {
     EXPECT_NEAR(image::bessel_j1(x), x < 0 ? -std::cyl_bessel_j(1.0, -x) : std::cyl_bessel_j(1.0, x), 1e-7) << x;
+  }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(SphericalMirror, StrehlAtItsParaxialFocusIsThatOfPrimarySphericalAberration) {
+  // A concave mirror of radius R = 200 mm on axis, the image at its
+  // paraxial focus R/2: W = W040 rho^4 with W040 = h^4 / (4 R^3 lambda) to
+  // leading order, whose Strehl ratio is |int_0^1 exp(2 pi i W040 t^2) dt|^2
+  // (t = rho^2), summed here by the midpoint rule. The terms beyond h^4 add
+  // a few tenths of a percent of W040 at h = 10.
+  const double R = 200, lambda = 550e-6;
+  const struct {
+    double h;
+    double tolerance;
+  } cases[] = {{5, 1e-4}, {10, 2e-3}};
+  for (const auto& c : cases) {
+    Lens lens;
+    lens.scan_mode = 1;
+    lens.scanx = c.h;
+    lens.waves = {550};
+    lens.weights = {1};
+    lens.surfaces = {LensSurface{optics::kSphere, 0, 10, "start", 0, {1}},
+                     LensSurface{optics::kSphere, -1 / R, R / 2, "mirror", 0, {-1}},
+                     LensSurface{optics::kSphere, 0, 0, "image", 0, {-1}}};
+    const std::vector<PupilBundle> bundles = bundles_of(lens, 256);
+    const double w040 = std::pow(c.h, 4) / (4 * std::pow(R, 3) * lambda);
+    const int n = 100000;
+    std::complex<double> sum(0, 0);
+    for (int i = 0; i < n; ++i) {
+      const double t = (i + 0.5) / n;
+      sum += std::polar(1.0, 2 * kPi * w040 * t * t);
+    }
+    EXPECT_NEAR(image::strehl_rows(bundles)[0].strehl, std::norm(sum / static_cast<double>(n)), c.tolerance)
+        << "h " << c.h << ", W040 " << w040;
+  }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ParabolicMirror, OnAxisIsPerfectWithTheApertureOfItsGeometry) {
+  // A paraboloid (K = -1) of vertex radius R on axis images a collimated
+  // beam perfectly at its focus R/2, where the ray from height h arrives at
+  // sin(theta) = h / (f + h^2 / (4 f)) (its distance to the focus is f plus
+  // its sag): the MTF is the circle's with nu_c = 2 sin(theta) / lambda.
+  const double R = 200, f = R / 2;
+  for (double h : {10.0, 25.0}) {
+    SCOPED_TRACE("h " + std::to_string(h));
+    Lens lens;
+    lens.scan_mode = 1;
+    lens.scanx = h;
+    lens.waves = {450, 650};
+    lens.weights = {1, 1};
+    lens.surfaces = {LensSurface{optics::kSphere, 0, 10, "start", 0, {1, 1}},
+                     LensSurface{optics::kSphere, -1 / R, f, "paraboloid", 0, {-1, -1}},
+                     LensSurface{optics::kSphere, 0, 0, "image", 0, {-1, -1}}};
+    const std::vector<PupilBundle> bundles = bundles_of(lens, 256, 1, -1.0);
+    const double na = h / (f + h * h / (4 * f));
+    for (const image::StrehlRow& row : image::strehl_rows(bundles)) EXPECT_NEAR(row.strehl, 1.0, 1e-4);
+    for (const MtfRow& row : image::mtf_rows(bundles, image::default_frequencies(bundles), false)) {
+      if (row.poly) continue;
+      const double expected = circle_mtf(row.frequency, 2 * na / (row.wavelength_nm * 1e-6));
+      EXPECT_NEAR(row.tangential, expected, 1e-3) << row.wavelength_nm << " nm at " << row.frequency;
+      EXPECT_NEAR(row.sagittal, expected, 1e-3) << row.wavelength_nm << " nm at " << row.frequency;
+    }
+    // The same mirror as a sphere is far from perfect at f/2.
+    if (h == 25.0) {
+      EXPECT_LT(image::strehl_rows(bundles_of(lens, 128))[0].strehl, 0.5);
+    }
   }
 }
 

@@ -6,6 +6,7 @@
 #include <dirent.h>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "image/image_test_support.h"
 #include "support/lens_fixture.h"
@@ -68,16 +69,30 @@ TEST(LensImageCalls, AnalysesLeaveTheFolderAsItWas) {
   EXPECT_EQ(folder_contents(dir.path()), before);
 }
 
-TEST(LensImageCalls, OtherScanModesAreRefused) {
-  test_support::ScratchDir dir;
-  std::string sheet = test_support::read_file(image_test::reference_folder("triplet_axis") + "/IN_FM.txt");
-  const std::size_t at = sheet.find("scan mode\t1");
-  ASSERT_NE(at, std::string::npos);
-  sheet.replace(at, 11, "scan mode\t3");
-  test_support::write_file(dir.file("IN_FM.txt"), sheet);
-  const auto result = run_lens_image(dir.path(), "mtf");
-  EXPECT_EQ(result.status, 1);
-  EXPECT_NE(result.err.find("SCANMODE 3"), std::string::npos) << result.err;
+TEST(LensImageCalls, PrescriptionsWithoutABundleToAnalyseAreRefused) {
+  const struct {
+    const char* cells;  // as the reference sheet has them
+    const char* changed;
+    const char* named;
+  } cases[] = {
+      {"scan mode\t1", "scan mode\t3", "SCANMODE 3"},
+      {"wavelength (nm)\t480.0", "wavelength (nm)\t0", "wavelength 1 is 0 nm"},
+      {"weight\t1.0\t2.0\t1.0", "weight\t0\t0\t0", "add up to 0"},
+      {"weight\t1.0\t2.0", "weight\t1.0\t-2.0", "weight of wavelength 2"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.changed);
+    test_support::ScratchDir dir;
+    std::string sheet = test_support::read_file(image_test::reference_folder("triplet_axis") + "/IN_FM.txt");
+    const std::size_t at = sheet.find(c.cells);
+    ASSERT_NE(at, std::string::npos);
+    sheet.replace(at, std::string(c.cells).size(), c.changed);
+    test_support::write_file(dir.file("IN_FM.txt"), sheet);
+    const auto result = run_lens_image(dir.path(), "mtf");
+    EXPECT_EQ(result.status, 1);
+    EXPECT_NE(result.err.find(c.named), std::string::npos) << result.err;
+    EXPECT_TRUE(result.out.empty());
+  }
 }
 
 TEST(LensImageCalls, TsvFormsHaveTheirHeadersAndPolyRows) {
@@ -158,6 +173,56 @@ TEST(LensImageGrid, GridOutWritesThePsfSamples) {
     }
   }
   EXPECT_NEAR(peak, 1.0, 1e-9);
+}
+
+}  // namespace
+
+namespace {
+
+// The text of each block of a TSV output: blocks are separated by an empty line.
+std::vector<std::string> blocks_of(const std::string& text) {
+  std::vector<std::string> blocks;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    const std::size_t gap = text.find("\n\n", start);
+    const std::size_t end = gap == std::string::npos ? text.size() : gap + 1;
+    blocks.push_back(text.substr(start, end - start));
+    start = gap == std::string::npos ? text.size() : gap + 2;
+  }
+  return blocks;
+}
+
+TEST(LensImageFields, EachFieldRowIsAnalysedInABlockOfItsOwn) {
+  // The triplet with two field rows below its 120 rows: each block is what
+  // the same prescription gives with that field's values in the central
+  // ray's cells.
+  const std::string sheet = test_support::read_file(image_test::reference_folder("triplet_axis") + "/IN_FM.txt");
+  test_support::ScratchDir fielded;
+  test_support::write_file(fielded.file("IN_FM.txt"),
+                           sheet + "field\t0\t-0.06\t0\t0\t1\r\n  Field \t0.03\t0\t0\t0\t2\r\n");
+  const double v0[] = {0.0, -0.06, 0.0};
+  const double u0[] = {0.0, 0.0, 0.03};
+  for (const char* analysis : {"mtf --tsv", "psf --tsv", "ee --tsv --grid 96"}) {
+    SCOPED_TRACE(analysis);
+    const auto result = run_lens_image(fielded.path(), analysis);
+    ASSERT_EQ(result.status, 0) << result.err;
+    const std::vector<std::string> blocks = blocks_of(result.out);
+    ASSERT_EQ(blocks.size(), 3u) << result.out;
+    for (int f = 0; f < 3; ++f) {
+      std::string single = sheet;
+      const std::size_t u_at = single.find("\tU0\t-0.0");
+      const std::size_t v_at = single.find("\tV0\t-0.0");
+      ASSERT_NE(u_at, std::string::npos);
+      ASSERT_NE(v_at, std::string::npos);
+      single.replace(v_at, 8, "\tV0\t" + test_support::exact(v0[f]));
+      single.replace(u_at, 8, "\tU0\t" + test_support::exact(u0[f]));
+      test_support::ScratchDir dir;
+      test_support::write_file(dir.file("IN_FM.txt"), single);
+      const auto alone = run_lens_image(dir.path(), analysis);
+      ASSERT_EQ(alone.status, 0) << alone.err;
+      EXPECT_EQ(blocks[static_cast<std::size_t>(f)], alone.out) << "field " << f + 1;
+    }
+  }
 }
 
 }  // namespace

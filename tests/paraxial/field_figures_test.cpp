@@ -162,4 +162,42 @@ TEST(ImportedFieldFigures, ChiefRaysMeetTheReferenceRays) {
   }
 }
 
+// Aspheric lenses (tests/data/aspheres: a parabolic singlet, an even
+// asphere singlet, a Cassegrain of two aspheric mirrors) with field 1 off the
+// axis and its start point on it: the chief ray of the largest field is then
+// the central ray, and lens-info's chief-ray height is the reference
+// program's central ray on the image surface, along the field direction, at
+// every wavelength.
+TEST(AsphericFieldFigures, ChiefRayOfTheLargestFieldIsTheReferenceCentralRay) {
+  for (const char* name : {"conic-parabola-singlet", "even-asphere-singlet", "cassegrain-asphere"}) {
+    SCOPED_TRACE(name);
+    const std::string folder = std::string(LENS_SOURCE_DIR) + "/tests/data/aspheres/" + name;
+    const zmx_test::JsonValue ref = zmx_test::read_json_file(folder + "/expected.json");
+    const double u0 = ref["central_ray"]["U0"].as_number();
+    const double v0 = ref["central_ray"]["V0"].as_number();
+    ASSERT_EQ(ref["central_ray"]["X0"].as_number(), 0.0);
+    ASSERT_EQ(ref["central_ray"]["Y0"].as_number(), 0.0);
+    const double length = std::hypot(std::tan(u0), std::tan(v0));
+    const double ex = -std::tan(u0) / length;
+    const double ey = -std::tan(v0) / length;
+    ScratchDir scratch;
+    const zmx_test::ToolRun run = zmx_test::run_info(scratch, "--fields --steps 1 --tsv \"" + folder + "\"");
+    ASSERT_EQ(run.status, 0) << run.err;
+    const auto rows = tsv_rows(run.out);
+    int checked = 0;
+    for (const zmx_test::JsonValue& block : ref["blocks"].items) {
+      for (const zmx_test::JsonValue& ray : block["rays"].items) {
+        if (ray["i"].as_number() != 0 || ray["j"].as_number() != 0) continue;
+        const double want = ex * ray["X"].as_number() + ey * ray["Y"].as_number();
+        for (const auto& row : rows) {
+          if (row.size() < 4 || row[1] != "1" || std::stod(row[0]) != block["wavelength_nm"].as_number()) continue;
+          EXPECT_NEAR(std::stod(row[3]), want, kHeightMm) << "wavelength " << row[0];
+          ++checked;
+        }
+      }
+    }
+    EXPECT_EQ(checked, static_cast<int>(ref["blocks"].items.size()));
+  }
+}
+
 }  // namespace

@@ -8,7 +8,13 @@
 #include <set>
 #include <string>
 
+#include "input/field_rows.h"
+#include "input/prescription_loader.h"
 #include "plot/plot_test_support.h"
+#include "plot/read/field_bundles.h"
+#include "plot/read/lens_sketch.h"
+#include "plot/read/ray_trace_report.h"
+#include "reports/number_format.h"
 #include "support/test_support.h"
 
 namespace {
@@ -81,6 +87,41 @@ TEST(FieldPictures, EveryFieldDrawnBesideTheJobsPictures) {
     const XmlDocument doc = read_svg(dir.file(name));
     ASSERT_TRUE(doc.ok());
     EXPECT_TRUE(scan_coordinates(*doc.root).bad.empty()) << name;
+  }
+}
+
+// Field 1's bundle is job 1's: its spots are the report's spot rows, to the
+// report's last digit, at every wavelength; the other fields have as many.
+TEST(FieldPictures, FieldOnesSpotsAreTheReports) {
+  ScratchDir dir;
+  prepare_triplet_with_fields(dir);
+  const plot::RayTraceReport report = plot::parse_ray_trace_report(report_lines_of(dir.path()));
+  dir.enter();
+  plot::LensSketch lens;
+  std::string problem;
+  ASSERT_TRUE(plot::load_lens_sketch(lens, problem)) << problem;
+  input::FieldSet fields;
+  input::read_fields(input::kPrescriptionFile, fields);
+  const plot::FieldBundles bundles = plot::trace_field_bundles(fields);
+  ASSERT_EQ(bundles.fields.size(), 3u);
+  ASSERT_EQ(report.wavelengths.size(), 3u);
+  const auto printed = [](double value) {
+    std::string text;
+    reports::append_number(text, reports::NumberFormat::FixedWidth10, value);
+    return std::stod(text);
+  };
+  for (std::size_t w = 0; w < 3; ++w) {
+    const std::vector<plot::SpotRow>& traced = bundles.fields[0].spots[w];
+    const std::vector<plot::SpotRow>& written = report.wavelengths[w].spots;
+    ASSERT_EQ(traced.size(), written.size());
+    for (std::size_t r = 0; r < traced.size(); ++r) {
+      EXPECT_EQ(printed(traced[r].x), written[r].x) << "wavelength " << w << ", row " << r;
+      EXPECT_EQ(printed(traced[r].y), written[r].y) << "wavelength " << w << ", row " << r;
+      EXPECT_EQ(printed(traced[r].u), written[r].u) << "wavelength " << w << ", row " << r;
+      EXPECT_EQ(printed(traced[r].v), written[r].v) << "wavelength " << w << ", row " << r;
+    }
+    EXPECT_EQ(bundles.fields[1].spots[w].size(), written.size());
+    EXPECT_EQ(bundles.fields[2].spots[w].size(), written.size());
   }
 }
 

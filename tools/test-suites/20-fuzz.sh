@@ -7,7 +7,10 @@
 #                       (default 600);
 #   fuzz_zmx_import     the .zmx reader and the conversion to a prescription,
 #                       from the sample lens files, LENS_ZMX_FUZZ_SECONDS
-#                       (default 30).
+#                       (default 30);
+#   fuzz_image_analyses lens-image's analyses on small fuzzed prescriptions,
+#                       with lens-image's reference lenses among the seeds,
+#                       LENS_IMAGE_FUZZ_SECONDS (default 60).
 # These long runs are CI's (CI=true) and `tools/test-all fuzz`'s (which sets
 # LENS_FUZZ_LONG=1); otherwise each target runs a smoke run of
 # LENS_FUZZ_SMOKE_SECONDS (default 10) from the seeds, unless its own
@@ -24,10 +27,10 @@ cd "$(dirname "$0")/../.."
 root=$(pwd)
 build="$root/build-fuzz"
 if under_ci || [ "${LENS_FUZZ_LONG:-0}" = 1 ]; then
-  loader_default=60 job_default=600 zmx_default=30
+  loader_default=60 job_default=600 zmx_default=30 image_default=60
 else
   loader_default=${LENS_FUZZ_SMOKE_SECONDS:-10}
-  job_default=$loader_default zmx_default=$loader_default
+  job_default=$loader_default zmx_default=$loader_default image_default=$loader_default
 fi
 loader_seconds=${LENS_FUZZ_SECONDS:-$loader_default}
 job_seconds=${LENS_JOB_FUZZ_SECONDS:-$job_default}
@@ -119,5 +122,17 @@ if [ -f "$root/fuzz/zmx_import_fuzz.cpp" ]; then
     fuzz fuzz_zmx_import "${LENS_ZMX_FUZZ_SECONDS:-$zmx_default}" 20000 || failed=1
 fi
 # --- end of fuzz_zmx_import -----------------------------------------------------
+
+# --- fuzz_image_analyses -------------------------------------------------------
+if [ -f "$root/fuzz/image_analyses_fuzz.cpp" ]; then
+  for prescription in "$root"/tests/image/reference/*/IN_FM.txt; do
+    [ -e "$prescription" ] || continue
+    folder=$(dirname "$prescription")
+    cp "$prescription" "$seeds/seed-$(printf '%s' "${folder#"$root"/}" | sed 's/%/%25/g; s|/|%2F|g')"
+  done
+  cmake --build "$build" -j "$jobs" --target fuzz_image_analyses >/dev/null
+  fuzz fuzz_image_analyses "${LENS_IMAGE_FUZZ_SECONDS:-$image_default}" 8000 || failed=1
+fi
+# --- end of fuzz_image_analyses -------------------------------------------------
 
 exit "$failed"
