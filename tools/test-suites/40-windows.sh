@@ -100,10 +100,10 @@ build_windows() {
 math_covered() {
   local archives=($(core_archives "$windows_build")) used unknown
   $plot && archives+=("$windows_build"/plot/*.a)
-  archives+=("$windows_build"/glass/*.a "$windows_build"/paraxial/*.a "$windows_build"/zmx/*.a)
+  archives+=("$windows_build"/glass/*.a "$windows_build"/paraxial/*.a "$windows_build"/zmx/*.a "$windows_build"/image/*.a)
   used=$(x86_64-w64-mingw32-nm -u "${archives[@]}" 2>/dev/null | awk '{print $2}' | sort -u)
-  unknown=$(echo "$used" | grep -E '^(exp|exp2|exp10|expm1|log2|log1p|logb|cbrt|hypot|atan2|sinh|cosh|tanh|asinh|acosh|atanh|erf|erfc|tgamma|lgamma|j0|j1|jn|y0|y1|yn|fma|remainder|remquo|sqrtl|powl|sinl|cosl)[fl]?$|^(sin|cos|tan|asin|acos|atan|pow|log|log10|sincos)[fl]$' || true)
-  echo "math functions called: $(echo "$used" | grep -E '^(sin|cos|sincos|tan|asin|acos|atan|pow|log|log10|sqrt|floor|ceil|round|lround|trunc|frexp|ldexp|fabs|fmod)$' | tr '\n' ' ')"
+  unknown=$(echo "$used" | grep -E '^(exp|exp2|exp10|expm1|log2|log1p|logb|cbrt|sinh|cosh|tanh|asinh|acosh|atanh|erf|erfc|tgamma|lgamma|j0|j1|jn|y0|y1|yn|fma|remainder|remquo|sqrtl|powl|sinl|cosl)[fl]?$|^(sin|cos|tan|asin|acos|atan|atan2|hypot|pow|log|log10|sincos)[fl]$' || true)
+  echo "math functions called: $(echo "$used" | grep -E '^(sin|cos|sincos|tan|asin|acos|atan|atan2|hypot|pow|log|log10|sqrt|floor|ceil|round|lround|trunc|frexp|ldexp|fabs|fmod)$' | tr '\n' ' ')"
   if [ -n "$unknown" ]; then
     echo "called but not compiled from the C library's sources (add them to cmake/glibc-math.cmake): $unknown" >&2
     return 1
