@@ -10,10 +10,10 @@ namespace control {
 namespace {
 
 // True when a file can be created in the working folder: a temporary of
-// this process, removed at once.
+// this process (of a name that nothing else uses), removed at once.
 bool folder_takes_new_files() {
   platform::ReplacingFile probe(platform::Sync::File);
-  const bool opened = probe.open(platform::kLockFile);
+  const bool opened = probe.open("lens-engine.probe");
   probe.discard();
   return opened;
 }

@@ -19,8 +19,35 @@ bool is_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')
 
 // What most likely makes the text not a plain number, as a designer would
 // name it; "" when nothing more specific fits than the text itself.
+// A full-width digit (U+FF10..U+FF19) in Shift_JIS or UTF-8.
+bool is_full_width_digit(const char* text) {
+  const unsigned char* b = reinterpret_cast<const unsigned char*>(text);
+  return (b[0] == 0x82 && b[1] >= 0x4F && b[1] <= 0x58) ||
+         (b[0] == 0xEF && b[1] == 0xBC && b[2] >= 0x90 && b[2] <= 0x99);
+}
+
+// A no-break space: U+00A0 in UTF-8, or the single byte of Windows-1252.
+bool is_no_break_space(const char* text) {
+  const unsigned char* b = reinterpret_cast<const unsigned char*>(text);
+  return (b[0] == 0xC2 && b[1] == 0xA0) || b[0] == 0xA0;
+}
+
+// "1,043.06", "12,345": groups of three digits after each comma, then the
+// end or a decimal point.
+bool has_thousands_separators(const char* comma) {
+  const char* p = comma;
+  while (*p == ',') {
+    if (!is_digit(p[1]) || !is_digit(p[2]) || !is_digit(p[3]) || is_digit(p[4])) return false;
+    p += 4;
+  }
+  return *p == '.' || *p == '\0' || *p == ' ';
+}
+
 const char* likely_cause(const char* text, bool whole_number_cell) {
   while (*text == ' ') ++text;
+  if (is_full_width_digit(text) || ((*text == '+' || *text == '-') && is_full_width_digit(text + 1))) {
+    return "full-width digits; type them as ASCII digits";
+  }
   if (starts_with(text, "\xEF\xBB\xBF")) return "a UTF-8 byte-order mark before it";
   if (starts_with(text, "\xFF\xFE") || starts_with(text, "\xFE\xFF")) return "a UTF-16 byte-order mark before it";
   if (*text == '"' || *text == '\'') return "quotes";
@@ -32,6 +59,13 @@ const char* likely_cause(const char* text, bool whole_number_cell) {
   while (is_digit(*rest)) ++rest;
   const bool fraction_only = rest == digits && *rest == '.' && is_digit(rest[1]);
   if (rest == digits && !fraction_only) return is_letter(*rest) ? "no number" : "stray bytes";
+  if (*rest == ',' && has_thousands_separators(rest)) {
+    // "1,043.06" has a point after its group: a thousands separator; "1,043"
+    // may be either.
+    const char* after = rest;
+    while (*after == ',' || is_digit(*after)) ++after;
+    return *after == '.' ? "a thousands separator" : "a thousands separator or a decimal comma";
+  }
   if (*rest == ',') return is_digit(rest[1]) ? "a decimal comma" : "a comma after the number";
   if (whole_number_cell && *rest == '.') return "a fraction in a whole-number cell";
   if (whole_number_cell && (*rest == 'e' || *rest == 'E')) return "an exponent in a whole-number cell";
@@ -47,6 +81,8 @@ const char* likely_cause(const char* text, bool whole_number_cell) {
   }
   while (*rest == ' ') ++rest;
   if (*rest == '\0') return whole_number_cell ? "beyond the range of a whole-number cell" : "";
+  if (is_no_break_space(rest)) return "a no-break space after the number";
+  if (is_full_width_digit(rest)) return "full-width digits; type them as ASCII digits";
   if (is_letter(*rest) || static_cast<unsigned char>(*rest) >= 0x80) return "text after the number, a unit?";
   if (*rest == '"' || *rest == '\'') return "quotes";
   return "stray bytes";

@@ -7,6 +7,7 @@
 #include "input/prescription_cells.h"
 #include "input/prescription_extensions.h"
 #include "optics/optical_model.h"
+#include "platform/diagnostics.h"
 
 namespace input {
 
@@ -24,6 +25,28 @@ void copy_tag(char* tag, const char* text) {
   if (length > static_cast<std::size_t>(optics::kTagMaxCopied)) length = optics::kTagMaxCopied;
   std::memcpy(tag, text, length);
   tag[length] = '\0';
+}
+
+bool row_is_empty(int row) {
+  for (int column = 0; column < grid.columns; ++column) {
+    if (grid.cell(column, row)[0] != '\0') return false;
+  }
+  return true;
+}
+
+// A sheet cut short, or with surface rows left empty, reads them as zero
+// (the values stay so); one line says where the empty rows begin.
+void report_empty_surface_rows() {
+  for (int k = 0; k < model.NUMB; ++k) {
+    if (!row_is_empty(surface_row(k))) continue;
+    int empty = 0;
+    for (int j = k; j < model.NUMB; ++j) empty += row_is_empty(surface_row(j)) ? 1 : 0;
+    platform::report_problem(
+        "\"%s\": NUMB is %d but %d surface row%s from row %d on %s empty (the file ends early, or rows were left "
+        "blank); they read as zero; fill them in or lower NUMB, and save the sheet whole",
+        kPrescriptionFile, model.NUMB, empty, empty == 1 ? "" : "s", surface_row(k) + 1, empty == 1 ? "is" : "are");
+    return;
+  }
 }
 
 }  // namespace
@@ -80,6 +103,7 @@ void load_prescription() {
 
   cells.finish();
   number_variable_surfaces();
+  report_empty_surface_rows();
 }
 
 }  // namespace input

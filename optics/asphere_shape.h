@@ -5,7 +5,8 @@
 // (mm^(1-i)), the sag at the distance r from the vertex (shifted by the
 // decentre SX, SY) is
 //   z(r) = c r^2 / (1 + sqrt(1 - (1 + K) c^2 r^2)) + sum_{i=1..16} a_i r^i,
-// the polynomial evaluated by Horner's scheme in r. Past the conic's rim
+// the polynomial evaluated by Horner's scheme up to its highest term present,
+// in r^2 when every term present is even, else in r. Past the conic's rim
 // (1 - (1 + K) c^2 r^2 < 0) the surface does not exist. The values are those
 // of the engine's frame: after a mirror, where the trace goes on in the frame
 // mirrored at the vertex plane, c and every a_i of a surface have the sign of

@@ -43,7 +43,9 @@ void trace_segment_lanes(const Lanes<L>& lanes, int i) {
   const bool reflects = lanes.s[0]->NCUR[i + 1] < 0;
   bool together = true;
   for (int l = 1; l < L; ++l) {
-    together = together && surface_kind_at(*lanes.s[l], i + 1) == kind && (lanes.s[l]->NCUR[i + 1] < 0) == reflects;
+    // Lanes on the same surfaces (the rays of one spot diagram) go together.
+    together = together && (lanes.s[l] == lanes.s[0] ||
+                            (surface_kind_at(*lanes.s[l], i + 1) == kind && (lanes.s[l]->NCUR[i + 1] < 0) == reflects));
   }
   if (!together) {
     // Different kinds, or a mirror in some lanes and a refraction in others.

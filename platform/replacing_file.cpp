@@ -122,6 +122,13 @@ int exchange_target(const char* temporary, const char* target, const char* backu
   for (int attempt = 0; attempt < 50; ++attempt) {
     if (ReplaceFileA(target, temporary, backup, REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr)) return 1;
     const DWORD error = GetLastError();
+    if (error == ERROR_UNABLE_TO_MOVE_REPLACEMENT_2) {
+      // The previous file went to the backup's name and the new one could
+      // not follow: the previous file gets its name back.
+      MoveFileExA(backup, target, MOVEFILE_WRITE_THROUGH);
+      reason = windows_error_text(error);
+      return -1;
+    }
     if (error == ERROR_FILE_NOT_FOUND) {
       if (MoveFileExA(temporary, target, MOVEFILE_WRITE_THROUGH)) return 0;
       continue;  // created meanwhile: exchange with it
@@ -264,16 +271,60 @@ void sync_folder_of(const char* name) {
 }
 
 // A file size limit ends a process by SIGXFSZ unless it is ignored; ignored,
-// the write fails with EFBIG and takes the write error's path.
-void ignore_file_size_signal() {
+// the write fails with EFBIG and takes the write error's path. SIGIO, which
+// tells a lease holder that another program waits to open its file (the
+// flag's lease below), would end it too: it is looked for instead.
+void ignore_signals_of_writing() {
 #ifndef _WIN32
   static bool done = false;
   if (!done) {
     std::signal(SIGXFSZ, SIG_IGN);
+#ifdef __linux__
+    std::signal(SIGIO, SIG_IGN);
+#endif
     done = true;
   }
 #endif
 }
+
+#ifdef __linux__
+// A read lease on the file that holds a name: taken only while no other
+// program holds the file open for writing (waiting up to 200 ms for one to
+// close it); while it is held, another program that opens the file for
+// writing waits, and broken() says that one does.
+class ReadLease {
+ public:
+  explicit ReadLease(const char* name) {
+    descriptor_ = ::open(name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    struct stat status;
+    if (descriptor_ < 0 || fstat(descriptor_, &status) != 0 || !S_ISREG(status.st_mode)) return;
+    identity_ = identity_of(descriptor_);
+    for (int wait = 0; wait < 200; ++wait) {
+      if (fcntl(descriptor_, F_SETLEASE, F_RDLCK) == 0) {
+        held_ = true;
+        return;
+      }
+      if (errno != EAGAIN) return;  // no leases here (another owner, a network file system)
+      usleep(1000);
+    }
+  }
+  ~ReadLease() {
+    if (held_) fcntl(descriptor_, F_SETLEASE, F_UNLCK);
+    if (descriptor_ >= 0) ::close(descriptor_);
+  }
+  ReadLease(const ReadLease&) = delete;
+  ReadLease& operator=(const ReadLease&) = delete;
+
+  bool held() const { return held_; }
+  std::uint64_t identity() const { return identity_; }
+  bool broken() const { return held_ && fcntl(descriptor_, F_GETLEASE) != F_RDLCK; }
+
+ private:
+  int descriptor_ = -1;
+  bool held_ = false;
+  std::uint64_t identity_ = 0;
+};
+#endif
 
 // Splits "<name>.<process>-<k><suffix>": the process, or -1 when the entry
 // is not named so.
@@ -309,7 +360,7 @@ void temporary_name_for(const char* name, long process, int k, char (&out)[240])
 bool ReplacingFile::open(const char* name) {
   discard();
   drop_previous();
-  ignore_file_size_signal();
+  ignore_signals_of_writing();
   failed_ = false;
   reason_ = "";
   if (std::strlen(name) >= sizeof target_ - 1) {
@@ -428,8 +479,16 @@ bool same_contents_version(const FileStamp& now, const FileStamp& then) {
 bool ReplacingFile::commit_keeping_previous(PreviousFile& previous, const FileStamp* expected) {
   previous = PreviousFile{};
   if (!finish_temporary()) return false;
+#ifdef __linux__
+  // Held from before the look at the target until after the look at what
+  // came back: a writer that opens the previous file meanwhile is seen.
+  const ReadLease lease(target_);
+  const bool writer_waits_before = lease.broken();
+#else
+  const bool writer_waits_before = false;
+#endif
   const FileStamp now = expected != nullptr ? stamp_file(target_) : FileStamp{};
-  if (now.exists && !same_contents_version(now, *expected)) {
+  if ((now.exists && !same_contents_version(now, *expected)) || (expected != nullptr && writer_waits_before)) {
     previous.withheld = true;
     remove_name(temporary_);
     forget_temporary();
@@ -492,17 +551,11 @@ bool ReplacingFile::commit_keeping_previous(PreviousFile& previous, const FileSt
   if (descriptor >= 0 && S_ISREG(status.st_mode)) {
     previous.regular = true;
 #ifdef __linux__
-    // Wait (briefly) until nobody else holds it open for writing: a read
-    // lease is refused while a writer has it open, and a writer that opened
-    // it by its old name may still be writing.
-    constexpr int kSetLease = 1024, kUnlock = 2, kReadLease = 0;  // F_SETLEASE, F_UNLCK, F_RDLCK
-    for (int wait = 0; wait < 200; ++wait) {
-      if (fcntl(descriptor, kSetLease, kReadLease) == 0) {
-        fcntl(descriptor, kSetLease, kUnlock);
-        break;
-      }
-      if (errno != EAGAIN) break;
-      usleep(1000);
+    // What came back is the leased file (nobody writes it), or one put
+    // there meanwhile: wait (briefly) until nobody holds that one open for
+    // writing.
+    if (!lease.held() || lease.identity() != identity_of(descriptor)) {
+      const ReadLease settled(temporary_);
     }
 #endif
     unsigned char byte = 0;
@@ -512,6 +565,11 @@ bool ReplacingFile::commit_keeping_previous(PreviousFile& previous, const FileSt
     } while (count < 0 && errno == EINTR);
     if (count == 1) previous.first_byte = byte;
     previous.stamp = stamp_of_open_file(descriptor);
+#ifdef __linux__
+    // A writer waits to open the previous file: whatever it writes must
+    // reach the flag, so the file counts as changed and gets its name back.
+    if (lease.broken()) previous.first_byte = kBeingWritten;
+#endif
   }
   if (descriptor >= 0) ::close(descriptor);
 #endif

@@ -30,12 +30,18 @@ constexpr const char* kSetAsideSuffix = ".lens-old";
 
 enum class Sync { FileAndFolder, File };
 
+// `PreviousFile::first_byte` of a file that another program waits to open
+// for writing: whatever it holds now, it is about to change.
+constexpr int kBeingWritten = -2;
+
 // What held the target's name before commit_keeping_previous().
 struct PreviousFile {
-  bool withheld = false;  // the target had changed: nothing was committed
+  bool withheld = false;  // the target had changed, or a writer waited to open
+                          // it: nothing was committed
   bool regular = false;   // a regular file, now kept aside for a look
   FileStamp stamp;        // its version, taken after its first byte was read
-  int first_byte = -1;    // -1 when it was empty or could not be read
+  int first_byte = -1;    // -1 when it was empty or could not be read;
+                          // kBeingWritten
 };
 
 class ReplacingFile {
@@ -72,6 +78,9 @@ class ReplacingFile {
   // the temporary in one step (renameat2 RENAME_EXCHANGE on Linux,
   // ReplaceFile with a backup on Windows) and kept for a look: once no
   // other program holds it open for writing, `previous` tells what it held.
+  // On Linux a read lease is held on it from before the check of `expected`
+  // until after the look, so that a writer that opens it meanwhile waits
+  // and is seen.
   // Then either put_previous_back() or drop_previous(). Where the system
   // cannot exchange, this is commit() and `previous.regular` is false.
   // With `expected`, the commit is withheld (the temporary removed,

@@ -411,8 +411,14 @@ Expectation expectation_of(const Loaded& in, const FolderState& folder, Layout* 
   e.stderr_words.push_back("?not wholly a number");
   // A sphere row whose KIND cell holds text that reads as an ideal lens or
   // a tilted plane may carry the extension columns' values.
-  e.stderr_words.push_back("?carry K or A values, which are ignored");
+  e.stderr_words.push_back("?K or A values, which are ignored");
   e.stderr_words.push_back("?not wholly numbers");
+  // Surface rows left empty, NUL bytes and UTF-16 without its mark are said
+  // where the reader sees them; they change no value, so they are allowed,
+  // not required, here (tests/input checks them one by one).
+  e.stderr_words.push_back("?surface row");
+  e.stderr_words.push_back("?NUL byte");
+  e.stderr_words.push_back("?without a byte-order mark");
   if (p.JOB < 1 || p.JOB > 6) {
     e.report = Expectation::Report::None;
     return e;

@@ -25,8 +25,10 @@ namespace {
 void print_description(std::FILE* out) {
   std::fprintf(out,
                "Writes the prescription \"IN_FM.txt\" (job 1) into DIR (default: the current\n"
-               "folder, made with its parents when missing) for a sequential .zmx lens file of spheres, flats\n"
-               "and mirrors, and prints a summary. The file may be UTF-16 LE with a byte-order mark, UTF-8,\n"
+               "folder, made with its parents when missing) for a sequential .zmx lens file of spheres, flats,\n"
+               "conics and aspheres (STANDARD with CONI, EVENASPH, ODDASPHE: columns K, A1..A16 from column\n"
+               "30 on), paraxial lenses (PARAXIAL, as an ideal lens between its focal planes) and mirrors,\n"
+               "and prints a summary. The file may be UTF-16 LE with a byte-order mark, UTF-8,\n"
                "ASCII or ISO-8859-1, with CR LF or LF; UNIT IN is converted to millimetres.\n"
                "\n"
                "Surface 0 of the prescription is the start plane: the object plane for a\n"

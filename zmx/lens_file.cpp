@@ -243,6 +243,15 @@ bool parse_number(const std::string& token, double& value) {
 
 ReadResult read_lens_file(const std::string& text) {
   Reader reader;
+  // Carriage returns and no line feed: the whole file would read as one
+  // line, its SURF lines included, and be called no lens file at all.
+  if (text.find('\r') != std::string::npos && text.find('\n') == std::string::npos &&
+      text.find("SURF") != std::string::npos) {
+    reader.result.problems.push_back(
+        "CR-only line ends (carriage returns and no line feed), so its SURF lines run into one line; save it with "
+        "CR LF or LF line ends");
+    return reader.result;
+  }
   std::size_t start = 0;
   int number = 0;
   while (start < text.size()) {

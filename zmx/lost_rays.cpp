@@ -5,6 +5,7 @@
 
 #include "optics/optical_model.h"
 #include "optics/ray_trace.h"
+#include "optics/trace_failure.h"
 #include "paraxial/number_text.h"
 #include "paraxial/spot_bundle.h"
 
@@ -33,15 +34,15 @@ std::vector<LostRays> trace_field_bundles_once(const input::FieldSet& fields, in
   for (int f = 0; f < fields.count; ++f) {
     LostRays lost;
     lost.field = f + 1;
-    std::map<int, int> at;
+    std::map<std::pair<int, int>, int> at;
     paraxial::trace_spot_bundle(fields.field[f], [&](long long, long long, const optics::RayRecord& ray) {
       ++lost.traced;
       const int surface = first_lost_surface(ray);
       if (surface == 0) return;
       ++lost.lost;
-      ++at[surface];
+      ++at[{surface, ray.FAIL[surface]}];
     });
-    lost.by_surface.assign(at.begin(), at.end());
+    for (const auto& [place, rays] : at) lost.places.push_back({place.first, place.second, rays});
     all.push_back(lost);
   }
   return all;
@@ -55,11 +56,12 @@ std::vector<std::string> lost_ray_lines(const std::vector<LostRays>& lost, doubl
     std::string line = "field " + std::to_string(l.field) + ": " + std::to_string(l.lost) + " of " +
                        std::to_string(l.traced) + " spot rays (" + std::to_string(percent) + "%) lost at " +
                        paraxial::shortest_text(wavelength_nm) + " nm:";
-    for (std::size_t s = 0; s < l.by_surface.size(); ++s) {
-      line += (s == 0 ? " " : ", ") + std::to_string(l.by_surface[s].second) + " at surface " +
-              std::to_string(l.by_surface[s].first);
+    for (std::size_t s = 0; s < l.places.size(); ++s) {
+      const LostRays::Place& p = l.places[s];
+      line += (s == 0 ? " " : ", ") + std::to_string(p.rays) + " at surface " + std::to_string(p.surface) + " (" +
+              (p.reason != optics::kNoFailure ? optics::trace_failure_text(p.reason) : "not finite") + ")";
     }
-    lines.push_back(line + " (the ray misses the surface or is totally reflected there)");
+    lines.push_back(line);
   }
   return lines;
 }

@@ -16,8 +16,15 @@ struct LostRays {
   int field = 0;  // from 1
   int traced = 0;
   int lost = 0;
-  // (surface, rays first lost there), in surface order.
-  std::vector<std::pair<int, int>> by_surface;
+  // Where and why: rays first lost on a surface for one reason (a
+  // TraceFailure of optics/trace_failure.h, 0 where the trace marked none),
+  // in surface order.
+  struct Place {
+    int surface;
+    int reason;
+    int rays;
+  };
+  std::vector<Place> places;
 };
 
 // The prescription now in the engine's model, at wavelength `w`; the fields

@@ -1,5 +1,5 @@
 REM The sheet Layout: the lens and its rays after every Run, as lens-plot
-REM draws them. The lens of the run (for an optimisation, the lens it left,
+REM draws them, and below them the spot diagrams of every field. The lens of the run (for an optimisation, the lens it left,
 REM "OUT_FM.txt") is traced as job 1 by lens-run in the folder's sub-folder
 REM "layout", where lens-plot draws "layout.svg"; the picture replaces the
 REM one before. lens-run and lens-plot are looked for beside the engine,
@@ -9,6 +9,7 @@ Option Explicit
 
 Private Const LAYOUT_SHEET = "Layout"
 Private Const PICTURE_NAME = "LayoutPicture"
+Private Const SPOTS_NAME = "SpotsPicture"
 Private Const LAYOUT_FOLDER = "layout"
 ' Place and width of the picture on the sheet, in 1/100 mm.
 Private Const PICTURE_TOP = 1600
@@ -53,7 +54,11 @@ Sub UpdateLayout(folder As String, engine As String)
 		ShowProblem sheet, "no picture: lens-plot drew no layout.svg in " & ConvertFromURL(work)
 		Exit Sub
 	End If
-	InsertPicture sheet, work & "/layout.svg", what
+	InsertPicture sheet, PICTURE_NAME, work & "/layout.svg", what, PICTURE_TOP
+	If FileExists(work & "/spots.svg") Then
+		InsertPicture sheet, SPOTS_NAME, work & "/spots.svg", "spots of every field: " & what, _
+			PICTURE_TOP + sheet.DrawPage.getByIndex(sheet.DrawPage.Count - 1).Size.Height + 500
+	End If
 	ShowProblem sheet, "drawn by lens-plot from " & ConvertFromURL(source) & ", traced as job 1 by lens-run"
 End Sub
 
@@ -115,14 +120,14 @@ Sub RemovePicture(sheet As Object)
 	Dim page As Object, i As Long
 	page = sheet.DrawPage
 	For i = page.Count - 1 To 0 Step -1
-		If page.getByIndex(i).Name = PICTURE_NAME Then page.remove(page.getByIndex(i))
+		If page.getByIndex(i).Name = PICTURE_NAME Or page.getByIndex(i).Name = SPOTS_NAME Then page.remove(page.getByIndex(i))
 	Next i
 End Sub
 
-' The picture file URL on the sheet, its width PICTURE_WIDTH, its height
-' as the picture's proportions give it. The picture is embedded: the
-' workbook keeps it when the folder's files change.
-Sub InsertPicture(sheet As Object, url As String, title As String)
+' The picture file URL on the sheet as the shape NAME at TOP, its width
+' PICTURE_WIDTH, its height as the picture's proportions give it. The
+' picture is embedded: the workbook keeps it when the folder's files change.
+Sub InsertPicture(sheet As Object, name As String, url As String, title As String, top As Long)
 	Dim provider As Object, graphic As Object, shape As Object, args(0) As New com.sun.star.beans.PropertyValue
 	Dim size As New com.sun.star.awt.Size, position As New com.sun.star.awt.Point, natural
 	provider = createUnoService("com.sun.star.graphic.GraphicProvider")
@@ -131,12 +136,12 @@ Sub InsertPicture(sheet As Object, url As String, title As String)
 	shape = ThisComponent.createInstance("com.sun.star.drawing.GraphicObjectShape")
 	sheet.DrawPage.add(shape)
 	shape.Graphic = graphic
-	shape.Name = PICTURE_NAME
+	shape.Name = name
 	shape.Title = title
 	natural = graphic.Size100thMM
 	size.Width = PICTURE_WIDTH
 	If natural.Width > 0 Then size.Height = PICTURE_WIDTH * natural.Height / natural.Width Else size.Height = PICTURE_WIDTH / 2
-	position.X = PICTURE_LEFT : position.Y = PICTURE_TOP
+	position.X = PICTURE_LEFT : position.Y = top
 	shape.Position = position
 	shape.Size = size
 End Sub

@@ -31,10 +31,11 @@ std::vector<SpotRow> all_spots(const FieldBundle& field) {
   return spots;
 }
 
-std::string field_text(const FieldBundle& f) {
-  return "Field " + std::to_string(f.number) + ": U0 " + format_number("%.6g", f.field.U0) + ", V0 " +
-         format_number("%.6g", f.field.V0) + " rad, X0 " + format_number("%.6g", f.field.X0) + ", Y0 " +
-         format_number("%.6g", f.field.Y0) + " mm";
+// The field's start values, and its weight where it is not 1.
+std::string start_values_text(const FieldBundle& f) {
+  return "U0 " + format_number("%.6g", f.field.U0) + ", V0 " + format_number("%.6g", f.field.V0) + " rad, X0 " +
+         format_number("%.6g", f.field.X0) + ", Y0 " + format_number("%.6g", f.field.Y0) + " mm" +
+         (f.field.weight != 1.0 ? ", weight " + format_number("%.6g", f.field.weight) : "");
 }
 
 void draw_field_panel(SvgWriter& svg, const FieldBundle& field, const SpotStatistics& s, Point corner, double scale,
@@ -71,8 +72,7 @@ void draw_field_panel(SvgWriter& svg, const FieldBundle& field, const SpotStatis
   svg.text(at, "Field " + std::to_string(field.number), caption, {{"class", "caption"}});
   caption.bold = false;
   caption.size = 11;
-  svg.text({at.x, at.y + 15}, field_text(field).substr(field_text(field).find(':') + 2), caption,
-           {{"class", "caption"}});
+  svg.text({at.x, at.y + 15}, start_values_text(field), caption, {{"class", "caption"}});
   if (s.drawn > 0) {
     svg.text({at.x, at.y + 30},
              "centroid X " + format_number("%.6f", s.centroid_x) + ", Y " + format_number("%.6f", s.centroid_y) + " mm",

@@ -150,7 +150,7 @@ TEST_P(CommandRace, AStopWrittenAroundAJobsEndEndsTheEngine) {
 
 // One engine serves every trial: the first job, then at a random moment the
 // second sheet and a new "1". The first "2" read after the new "1" must
-// bring the second job's report, and the second job must run once.
+// bring the second job's report.
 TEST_P(CommandRace, ANewRequestWrittenAroundAJobsEndIsServedOnce) {
   const Writer writer = GetParam();
   const double job = first_job_milliseconds();
@@ -166,6 +166,7 @@ TEST_P(CommandRace, ANewRequestWrittenAroundAJobsEndIsServedOnce) {
   ScratchDir dir;
   EngineProcess engine(dir.path());
   ASSERT_TRUE(engine.wait_for_flag("0"));
+  std::size_t served = 0;
   for (int trial = 0; trial < trials(); ++trial) {
     write_first_job(dir);
     engine.write_flag("1");
@@ -181,12 +182,35 @@ TEST_P(CommandRace, ANewRequestWrittenAroundAJobsEndIsServedOnce) {
                                 std::to_string(job) + " ms)";
     ASSERT_TRUE(engine.wait_for_flag("2", 15)) << context;
     EXPECT_TRUE(read_file(dir.file("OUT_M.xls")) == second_report) << context << ": the earlier report came back";
-    // A second run of the same request would follow at once.
+    // The second sheet runs once for the new "1", and once more when the
+    // first "1" was read after the sheet was replaced; never a third time.
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
     EXPECT_EQ(engine.read_flag(), "2") << context;
-    EXPECT_EQ(count_of(read_file(engine.stderr_path()), kSecondJobLine), static_cast<std::size_t>(trial + 1))
-        << context << ": served more than once, or not at all";
+    const std::size_t runs = count_of(read_file(engine.stderr_path()), kSecondJobLine);
+    EXPECT_TRUE(runs == served + 1 || runs == served + 2)
+        << context << ": the second sheet ran " << runs - served << " times";
+    served = runs;
     if (::testing::Test::HasFailure()) break;
+  }
+  engine.write_flag("Z");
+  EXPECT_EQ(engine.wait_for_exit(), 0);
+}
+
+// One "1" written while the engine is idle is served once, by every kind of
+// writer: the flag's stamp is taken after its byte is read, so a write that
+// lands between the two is not seen as a second request.
+TEST_P(CommandRace, ARequestWrittenOnceIsServedOnce) {
+  const Writer writer = GetParam();
+  ScratchDir dir;
+  save_prescription(dir, second_job());
+  EngineProcess engine(dir.path());
+  ASSERT_TRUE(engine.wait_for_flag("0"));
+  for (int trial = 0; trial < trials(); ++trial) {
+    write_command(dir, writer, '1');
+    ASSERT_TRUE(engine.wait_for_flag("2", 15)) << writer_name(writer) << ", trial " << trial;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    ASSERT_EQ(count_of(read_file(engine.stderr_path()), kSecondJobLine), static_cast<std::size_t>(trial + 1))
+        << writer_name(writer) << ", trial " << trial << ": served more than once";
   }
   engine.write_flag("Z");
   EXPECT_EQ(engine.wait_for_exit(), 0);

@@ -90,6 +90,67 @@ TEST(OneEnginePerFolder, ASecondEngineAndLensRunAreRefusedAtOnce) {
   EXPECT_EQ(lens_run(dir, run_errors), 0) << run_errors;
 }
 
+#ifndef _WIN32
+// One engine per folder whatever the lock file is or becomes: with an engine
+// serving the folder, lens-run is refused (status 3, nothing written) when
+// the lock file was, before the engine started, or became while it runs,
+// any of these; alone in the folder, lens-run serves it and leaves no lock
+// file behind.
+struct LockCase {
+  const char* name;
+  std::function<void(const ScratchDir&)> before;  // before the engine starts
+  std::function<void(const ScratchDir&)> during;  // while it runs
+};
+
+TEST(OneEnginePerFolder, WhateverTheLockFileIsOrBecomes) {
+  const auto folder = [](const ScratchDir& d) { fs::create_directory(d.file("lens-engine.lock")); };
+  const auto fifo = [](const ScratchDir& d) { ASSERT_EQ(mkfifo(d.file("lens-engine.lock").c_str(), 0644), 0); };
+  const auto link = [](const ScratchDir& d) {
+    write_file(d.path() + ".outside-lock", "");
+    fs::create_symlink(d.path() + ".outside-lock", d.file("lens-engine.lock"));
+  };
+  const auto stale = [](const ScratchDir& d) { write_file(d.file("lens-engine.lock"), "left by a crash"); };
+  const auto gone = [](const ScratchDir& d) { remove_path(d.file("lens-engine.lock")); };
+  const auto nothing = [](const ScratchDir&) {};
+  const LockCase cases[] = {
+      {"no lock file", nothing, nothing},
+      {"a stale lock file", stale, nothing},
+      {"a folder", folder, nothing},
+      {"a FIFO", fifo, nothing},
+      {"a link outside", link, nothing},
+      {"deleted while the engine runs", nothing, gone},
+      {"deleted, then a folder", nothing, [&](const ScratchDir& d) { gone(d), folder(d); }},
+      {"deleted, then a new file", nothing, [&](const ScratchDir& d) { gone(d), stale(d); }},
+  };
+  for (const LockCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScratchDir dir;
+    control_test::write_one_plane_prescription(dir.file("IN_FM.txt"), 1);
+    write_file(dir.file("OUT_M.xls"), kPrevious);
+    c.before(dir);
+    {
+      EngineProcess engine(dir.path());
+      ASSERT_TRUE(engine.wait_for_flag("0"));
+      c.during(dir);
+      std::string errors;
+      EXPECT_EQ(lens_run(dir, errors), 3) << errors;
+      EXPECT_NE(errors.find("is served by another"), std::string::npos) << errors;
+      EXPECT_EQ(read_file(dir.file("OUT_M.xls")), kPrevious);
+      engine.write_flag("Z");
+      EXPECT_EQ(engine.wait_for_exit(), 0);
+      EXPECT_EQ(text_of(engine.stderr_path()), "");
+    }
+    std::string errors;
+    EXPECT_EQ(lens_run(dir, errors), 0) << errors;
+    EXPECT_EQ(errors, "");
+    // A lock file of its own is removed at the end; anything else stays.
+    const fs::file_status left = fs::symlink_status(dir.file("lens-engine.lock"));
+    EXPECT_FALSE(fs::is_regular_file(left));
+    remove_path(dir.path() + ".outside-lock");
+  }
+}
+#endif
+
 // Folders where temporaries of an earlier release or of another process
 // would go do not silence the engine: each writer's temporaries are its own.
 TEST(HostileTemporaries, FoldersInATemporarysPlaceChangeNothing) {
@@ -376,39 +437,45 @@ struct RunCase {
   const char* says;  // a part of standard error; "" for nothing at all
 };
 
-TEST(LensRunStatus, SaysWhetherItWroteAReport) {
-  const RunCase cases[] = {
-      {"a report written",
-       [](const ScratchDir& d) { control_test::write_one_plane_prescription(d.file("IN_FM.txt"), 1); }, 0, ""},
-      {"no prescription", [](const ScratchDir&) {}, 4, "lens-run: no report written: JOB 0"},
-      {"a folder where the lock file belongs",
-       [](const ScratchDir& d) {
-         control_test::write_one_plane_prescription(d.file("IN_FM.txt"), 1);
-         fs::create_directory(d.file("lens-engine.lock"));
-       },
-       0, ""},  // the lock is on the folder itself
-      {"job 7", [](const ScratchDir& d) { control_test::write_one_plane_prescription(d.file("IN_FM.txt"), 7); }, 4,
-       "lens-run: no report written: JOB 7"},
-      {"report is a folder",
-       [](const ScratchDir& d) {
-         control_test::write_one_plane_prescription(d.file("IN_FM.txt"), 1);
-         fs::create_directory(d.file("OUT_M.xls"));
-       },
-       4, "lens-run: cannot create \"OUT_M.xls\": "},
-  };
-  for (const RunCase& c : cases) {
-    SCOPED_TRACE(c.name);
-    ScratchDir dir;
-    c.prepare(dir);
-    std::string errors;
-    EXPECT_EQ(lens_run(dir, errors), c.status) << errors;
-    if (*c.says == '\0') {
-      EXPECT_EQ(errors, "");
-    } else {
-      EXPECT_NE(errors.find(c.says), std::string::npos) << errors;
-    }
+TEST(LensRunStatus, SaysWhetherItWroteAReport){
+    const RunCase cases[] = {
+        {"a report written",
+         [](const ScratchDir& d) { control_test::write_one_plane_prescription(d.file("IN_FM.txt"), 1); }, 0, ""},
+        {"no prescription", [](const ScratchDir&) {}, 4, "lens-run: no report written: JOB 0"},
+        {"a folder where the lock file belongs",
+         [](const ScratchDir& d) {
+           control_test::write_one_plane_prescription(d.file("IN_FM.txt"), 1);
+           fs::create_directory(d.file("lens-engine.lock"));
+         },
+#ifdef _WIN32
+         // Windows locks the lock file, held unshareable: a folder in its place
+         // in a folder that can be written is refused.
+         3, "lens-run: cannot lock \"lens-engine.lock\""},
+#else
+         0, ""},  // the lock is on the folder itself
+#endif
+        {"job 7", [](const ScratchDir& d) { control_test::write_one_plane_prescription(d.file("IN_FM.txt"), 7); }, 4,
+         "lens-run: no report written: JOB 7"},
+        {"report is a folder",
+         [](const ScratchDir& d) {
+           control_test::write_one_plane_prescription(d.file("IN_FM.txt"), 1);
+           fs::create_directory(d.file("OUT_M.xls"));
+         },
+         4, "lens-run: cannot create \"OUT_M.xls\": "},
+    };
+for (const RunCase& c : cases) {
+  SCOPED_TRACE(c.name);
+  ScratchDir dir;
+  c.prepare(dir);
+  std::string errors;
+  EXPECT_EQ(lens_run(dir, errors), c.status) << errors;
+  if (*c.says == '\0') {
+    EXPECT_EQ(errors, "");
+  } else {
+    EXPECT_NE(errors.find(c.says), std::string::npos) << errors;
   }
 }
+}  // namespace
 
 // Wrong calls: status 2, one line naming the argument, the usage, nothing run.
 TEST(LensRunStatus, WrongCallsRunNothing) {

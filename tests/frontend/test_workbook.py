@@ -14,10 +14,18 @@ macro shows nothing else. Checked:
   its steps through one engine;
 - the shipped triplet runs as it is, draws its charts, and a picture of
   them rendered to PNG is not empty;
-- GLASSINDEX against the table's formulas; the sheet Glass against the table;
+- one session in one open workbook (job 1 on two lenses, job 4, job 2 on a
+  loaded lens, Accept, job 1 again): after each Run every chart's data
+  sequences, read through UNO, against the report, the Layout picture
+  against lens-plot's, Status, and after Accept the report against lens-run
+  on OUT_FM.txt; the sheets Image (lens-image's MTF) and Fields (the field
+  rows), and a prescription written by lens-import;
+- GLASSINDEX against the table's formulas, its near names against
+  lens-import's; the sheet Glass against the table;
 - a missing engine, an engine that never answers, an unknown glass and an
-  error value each give an "error:" Status within seconds and leave the
-  input files untouched; StopEngine and closing the workbook end the engine;
+  error value each give an "error:" Status within seconds, naming the cell
+  of the sheet Lens where the value came from, and leave the input files
+  untouched; StopEngine and closing the workbook end the engine;
 - the exported numbers: the shortest text that reads back as the double.
 
 Usage: /usr/bin/python3 tests/frontend/test_workbook.py --engine build/lens-engine
@@ -545,11 +553,13 @@ def set_job(source, target, job):
 
 
 def check_layout(context, workbook, source):
-    """The sheet Layout shows the picture lens-plot draws of SOURCE (the job
-    set to 1, traced by lens-run), byte for byte."""
+    """The sheet Layout shows the pictures lens-plot draws of SOURCE (the job
+    set to 1, traced by lens-run), byte for byte: the layout and the spots
+    of every field."""
     page = workbook.sheet('Layout').DrawPage
     shapes = [page.getByIndex(i) for i in range(page.Count)]
-    check([shape.Name for shape in shapes] == ['LayoutPicture'], 'Layout shapes %r' % [s.Name for s in shapes])
+    check([shape.Name for shape in shapes] == ['LayoutPicture', 'SpotsPicture'],
+          'Layout shapes %r' % [s.Name for s in shapes])
     folder = context.work / ('layout-%d' % next(context.counter))
     folder.mkdir()
     set_job(source, folder / 'IN_FM.txt', 1)
@@ -557,13 +567,14 @@ def check_layout(context, workbook, source):
                    stderr=subprocess.DEVNULL, check=True)
     subprocess.run([str(context.lens_plot), str(folder)], stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
                    stderr=subprocess.DEVNULL, check=True)
-    shown = folder / 'shown.svg'
     provider = context.office.context.ServiceManager.createInstanceWithContext(
         'com.sun.star.graphic.GraphicProvider', context.office.context)
-    provider.storeGraphic(shapes[0].Graphic, office_session.property_values(URL=shown.as_uri(),
-                                                                             MimeType='image/svg+xml'))
-    check(shown.read_bytes() == (folder / 'layout.svg').read_bytes(),
-          'the Layout picture is not the layout lens-plot draws of %s' % source.name)
+    for shape, drawn in zip(shapes, ('layout.svg', 'spots.svg')):
+        shown = folder / ('shown-' + drawn)
+        provider.storeGraphic(shape.Graphic, office_session.property_values(URL=shown.as_uri(),
+                                                                            MimeType='image/svg+xml'))
+        check(shown.read_bytes() == (folder / drawn).read_bytes(),
+              'the picture %s is not the %s lens-plot draws of %s' % (shape.Name, drawn, source.name))
     return shapes[0]
 
 

@@ -346,6 +346,43 @@ TEST_F(PrescriptionLoader, FewerSurfacesLeaveLaterEntriesAsTheyWere) {
   }
 }
 
+// Fewer surface rows than NUMB (a file cut short, rows left blank): the
+// values stay as they read (zero), and one line says where the empty rows
+// begin and how to mend the sheet; a complete sheet says nothing.
+TEST_F(PrescriptionLoader, SurfaceRowsLeftEmptyAreSaidOnce) {
+  using namespace input;
+  const struct {
+    const char* name;
+    int filled;  // surface rows with values, of NUMB 5
+    const char* says;
+  } cases[] = {
+      {"all five filled", 5, ""},
+      {"two filled", 2, "\"IN_FM.txt\": NUMB is 5 but 3 surface rows from row 20 on are empty"},
+      {"four filled", 4, "\"IN_FM.txt\": NUMB is 5 but 1 surface row from row 22 on is empty"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Sheet sheet;
+    sheet.set(kJobCell, "1").set(kSurfaceCountCell, "5").set(kWavelengthCountCell, "1");
+    sheet.set(index_column(0), kWavelengthRow, "500").set(index_column(0), kWeightRow, "1");
+    for (int k = 0; k < c.filled; ++k)
+      sheet.set(kSpacingColumn, surface_row(k), "2").set(index_column(0), surface_row(k), "1");
+    save_prescription(sheet);
+    testing::internal::CaptureStderr();
+    input::load_prescription();
+    const std::string printed = testing::internal::GetCapturedStderr();
+    if (*c.says == '\0') {
+      EXPECT_EQ(printed, "");
+    } else {
+      EXPECT_EQ(printed.rfind(std::string("lens-engine: ") + c.says, 0), 0u) << printed;
+      EXPECT_NE(printed.find("fill them in or lower NUMB"), std::string::npos) << printed;
+      EXPECT_EQ(std::count(printed.begin(), printed.end(), '\n'), 1) << printed;
+    }
+    EXPECT_EQ(model.NUMB, 5);
+    for (int k = c.filled; k < 5; ++k) EXPECT_EQ(model.D[k], 0.0);
+  }
+}
+
 // A prescription that cannot be opened reads as an empty sheet: every field
 // of the load is 0, nothing past the zero counts is touched, one line says so.
 TEST_F(PrescriptionLoader, UnreadableFileReadsAsEmptySheet) {

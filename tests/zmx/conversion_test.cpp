@@ -15,6 +15,10 @@
 #include "zmx/lens_text.h"
 #include "zmx/tool_runs.h"
 
+#ifndef M_PI  // the Windows C runtime names it only under _USE_MATH_DEFINES
+#define M_PI 3.14159265358979323846
+#endif
+
 namespace {
 
 using optics::model;

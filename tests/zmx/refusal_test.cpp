@@ -36,11 +36,23 @@ std::string lens1_cut_short() {
   return lens.substr(0, lens.find("SURF 8") + 24);  // inside the image surface's block
 }
 
+// Every line end a lone carriage return, as old Mac editors save.
+std::string cr_only(const std::string& text) {
+  std::string out;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
+    out += text[i] == '\n' ? '\r' : text[i];
+  }
+  return out;
+}
+
 std::vector<RefusalCase> hostile_cases() {
   std::string binary;
   for (int i = 0; i < 4096; ++i) binary += static_cast<char>((i * 37) & 0xFF);
   return {
       {"empty", "", "no SURF line: not a lens file"},
+      {"CR-only line ends", cr_only(singlet_text()),
+       "CR-only line ends (carriage returns and no line feed), so its SURF lines run into one line"},
       {"truncated", lens1_cut_short(), "surface 8 has no DISZ line: the file is cut short or damaged"},
       {"binary", binary, "holds NUL bytes on line 1: a binary file, or UTF-16 without a byte-order mark"},
       {"a million surfaces", many_surfaces(1000000), "more than 100 surfaces: the engine holds 100"},

@@ -30,12 +30,13 @@ struct SampleCase {
   const char* line;
 };
 
-// lens_floa's floating stop is smaller than the rims ahead of it, and its
-// scan covers the whole entrance pupil: 60 of 81 spot rays of each field miss.
-#define FLOA_LOST(n)                                                     \
-  "lens-import: warning: field " #n                                      \
-  ": 60 of 81 spot rays (74%) lost at 587.6 nm: 12 at surface 1, 48 at " \
-  "surface 2 (the ray misses the surface or is totally reflected there)\n"
+// lens_floa's scan covers the entrance pupil of its floating stop, wider than
+// its first surfaces take: 60 of 81 spot rays of each field miss a surface or
+// are totally reflected, and the import says where.
+#define FLOA_LOST(n)                                                                                    \
+  "lens-import: warning: field " #n                                                                     \
+  ": 60 of 81 spot rays (74%) lost at 587.6 nm: 12 at surface 1 (misses the surface), 32 at surface 2 " \
+  "(misses the surface), 16 at surface 2 (totally reflected)\n"
 
 const SampleCase kSamples[] = {
     {"lens1.zmx", "", 0, ""},

@@ -11,6 +11,11 @@
 # with the line and cell structure of its job for the counts that were
 # loaded.
 #
+# Then the command races: the real engine, a "Z" or a new "1" written at
+# random moments around a job's end by in-place, truncate-then-write and
+# rename writers, LENS_RACE_TRIALS (default 300) trials of each
+# (tests/control/command_race_test.cpp, built in build-race/).
+#
 # LENS_ROBUSTNESS_COUNT (default 4000) and LENS_ROBUSTNESS_SEED (default
 # 20240601) choose the generated folders; sheet i has the seed SEED + i. A
 # failing generated folder is kept under build-asan/robustness-failures/ in
@@ -66,6 +71,14 @@ echo "robustness: reference cases"
 
 echo "robustness: $count generated folders from seed $seed"
 "$tool" --seed "$seed" --count "$count" --jobs "$jobs" --work "$scratch" --failures "$build/robustness-failures" ||
+  failed=1
+
+trials=${LENS_RACE_TRIALS:-300}
+echo "robustness: command races, $trials trials per writer and command"
+race_build="$root/build-race"
+cmake -S "$root" -B "$race_build" -DCMAKE_BUILD_TYPE=Release -DLENS_BUILD_TESTS=ON -DLENS_BUILD_BENCH=OFF >/dev/null
+cmake --build "$race_build" -j "$jobs" --target test_control lens-engine lens-run
+LENS_RACE_TRIALS=$trials "$race_build/tests/test_control" --gtest_filter='Writers/CommandRace.*' --gtest_brief=1 ||
   failed=1
 
 if [ "$failed" -ne 0 ]; then

@@ -2,13 +2,15 @@
 # The workbook front end (frontend/lens-workbook.fods), headless: one
 # LibreOffice opens copies of the workbook and runs its Basic macros on
 # every example and every reference case, the shipped triplet with its
-# charts, the glass catalogue and the failure cases
-# (tests/frontend/test_workbook.py). Needs soffice (libreoffice-calc) and
+# charts, one session of consecutive Runs with Accept (every chart's data
+# against the report after each), the sheets Layout, Image and Fields, the
+# glass catalogue and the failure cases (tests/frontend/test_workbook.py). Needs soffice (libreoffice-calc) and
 # Debian's python3-uno for /usr/bin/python3; skipped without them, except
 # under CI, where that is a failure.
 #
 # LENS_ENGINE and LENS_RUN name the programs to use (default: build/,
-# built when missing). The work files are removed after a pass and kept
+# built when missing); lens-plot, lens-import and lens-image are taken from
+# beside lens-run. The work files are removed after a pass and kept
 # after a failure.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
@@ -25,10 +27,12 @@ fi
 
 engine=${LENS_ENGINE:-build/lens-engine}
 lens_run=${LENS_RUN:-build/lens-run}
-if [ ! -x "$engine" ] || [ ! -x "$lens_run" ]; then
+tools_dir=$(dirname "$lens_run")
+if [ ! -x "$engine" ] || [ ! -x "$lens_run" ] || [ ! -x "$tools_dir/lens-plot" ] || [ ! -x "$tools_dir/lens-import" ] ||
+  [ ! -x "$tools_dir/lens-image" ]; then
   jobs=$(suite_jobs)
   cmake -S . -B build >/dev/null
-  cmake --build build -j "$jobs" --target lens-engine lens-run >/dev/null
+  cmake --build build -j "$jobs" --target lens-engine lens-run lens-plot lens-import lens-image >/dev/null
 fi
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/lens-frontend.XXXXXX")
