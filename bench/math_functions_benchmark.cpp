@@ -65,6 +65,7 @@ void typical_arguments(test_support::MathDomain domain, std::vector<double>* xs,
       case test_support::MathDomain::kArcTangent: (*xs)[i] = 3 * u; break;
       case test_support::MathDomain::kLogarithm: (*xs)[i] = 5 + 5 * u; break;
       case test_support::MathDomain::kPower: (*xs)[i] = 1.5 + u; break;
+      case test_support::MathDomain::kPlane: (*xs)[i] = 3 * u; break;
     }
     (*ys)[i] = 2 * unit(random);
   }

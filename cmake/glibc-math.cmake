@@ -1,7 +1,7 @@
-# sin, cos, sincos, tan, atan, asin, acos, pow, log and log10 compiled from
+# sin, cos, sincos, tan, atan, atan2, asin, acos, pow, hypot, log and log10 compiled from
 # the GNU C library's own sources (Debian package glibc-source), the way the
 # C library compiles them, in its three x86-64 variants, with the dispatcher
-# of platform/glibc_math/. Linked into lens_core, they replace the C
+# of platform/glibc_math/. Linked into every core library, they replace the C
 # library's functions of the same names:
 # - on Windows always, so that every result, and so every report, equals the
 #   Linux build's bit for bit;
@@ -93,7 +93,7 @@ set(_lens_glibc_flags
   -include "${_lens_glibc_here}/prelude.h")
 set(_lens_glibc_includes "${_lens_glibc_here}/shim" "${_lens_glibc_root}" "${_lens_glibc_dbl}")
 
-set(_lens_glibc_variant_sources sin_cos.c sincos.c tan.c atan.c asin_acos.c pow.c log.c)
+set(_lens_glibc_variant_sources sin_cos.c sincos.c tan.c atan.c atan2.c asin_acos.c pow.c log.c)
 list(TRANSFORM _lens_glibc_variant_sources PREPEND "${_lens_glibc_here}/")
 set(_lens_glibc_objects)
 foreach(variant sse2 fma fma4)
@@ -111,6 +111,7 @@ target_compile_options(lens_glibc_math_fma4 PRIVATE -mfma4)
 add_library(lens_glibc_math STATIC
   ${_lens_glibc_here}/dispatch.c
   ${_lens_glibc_here}/log10.c
+  ${_lens_glibc_here}/hypot.c
   ${_lens_glibc_dbl}/branred.c
   ${_lens_glibc_dbl}/sincostab.c
   ${_lens_glibc_dbl}/math_err.c

@@ -3,7 +3,6 @@
 #include <cmath>
 
 #include "image/fft.h"
-#include "platform/portable_math.h"
 #include "platform/worker_pool.h"
 
 namespace image {
@@ -80,7 +79,7 @@ EnergyTerms energy_terms(const PupilBundle& bundle, Vec2 centre) {
       const double angle = 2 * kPi * (cycles - std::round(cycles));
       const double amplitude = 2 * (c.real() * std::cos(angle) - c.imag() * std::sin(angle));
       terms.amplitude.push_back(amplitude);
-      terms.radius.push_back(platform::portable_hypot(fx, fy));
+      terms.radius.push_back(length_of(fx, fy));
     }
   }
   return terms;

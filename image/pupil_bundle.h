@@ -26,7 +26,6 @@
 #include "optics/optical_model.h"
 #include "optics/ray_trace.h"
 #include "optics/trace_failure.h"
-#include "platform/portable_math.h"
 
 namespace image {
 
@@ -35,8 +34,10 @@ struct Vec2 {
   double y;
 };
 
-// |z| by platform::portable_hypot: the C libraries' own differ in the last bit.
-inline double modulus(const std::complex<double>& z) { return platform::portable_hypot(z.real(), z.imag()); }
+// sqrt(x^2 + y^2) and |z| by the square root alone: the C libraries' hypot
+// differ in the last bit, the square root does not.
+inline double length_of(double x, double y) { return std::sqrt(x * x + y * y); }
+inline double modulus(const std::complex<double>& z) { return std::sqrt(std::norm(z)); }
 
 // The chief ray's start values of one field.
 struct FieldPoint {

@@ -1,5 +1,5 @@
-// The engine's math functions: sin, cos, sincos, tan, atan, asin, acos, pow,
-// log and log10, compiled from the GNU C library's own sources so that every
+// The engine's math functions: sin, cos, sincos, tan, atan, atan2, asin,
+// acos, pow, hypot, log and log10, compiled from the GNU C library's own sources so that every
 // result equals, bit for bit, the one the system's GNU C library gives.
 // On Windows, whose C runtimes round differently in the last bit (a last-bit
 // difference shows in the reports), they make the reports equal Linux's. On
@@ -23,6 +23,7 @@
   void lens_glibc_sincos_##variant(double, double*, double*);                \
   double lens_glibc_tan_##variant(double);                                   \
   double lens_glibc_atan_##variant(double);                                  \
+  double lens_glibc_atan2_##variant(double, double);                         \
   double lens_glibc_asin_##variant(double);                                  \
   double lens_glibc_acos_##variant(double);                                  \
   double lens_glibc_pow_##variant(double, double);                           \
@@ -32,6 +33,7 @@ LENS_GLIBC_DECLARE(sse2)
 LENS_GLIBC_DECLARE(fma)
 LENS_GLIBC_DECLARE(fma4)
 double lens_glibc_log10(double);
+double lens_glibc_hypot(double, double);
 
 enum { VARIANT_UNKNOWN, VARIANT_SSE2, VARIANT_FMA, VARIANT_FMA4 };
 
@@ -75,6 +77,19 @@ double sin(double x) { LENS_GLIBC_DISPATCH(sin, (x)) }
 double cos(double x) { LENS_GLIBC_DISPATCH(cos, (x)) }
 double tan(double x) { LENS_GLIBC_DISPATCH(tan, (x)) }
 double atan(double x) { LENS_GLIBC_DISPATCH(atan, (x)) }
+// The C library's public atan2 wraps this one, only to set errno when the
+// result underflows to zero.
+double atan2(double y, double x) {
+  double z;
+  switch (current_variant()) {
+    case VARIANT_FMA: z = lens_glibc_atan2_fma(y, x); break;
+    case VARIANT_FMA4: z = lens_glibc_atan2_fma4(y, x); break;
+    default: z = lens_glibc_atan2_sse2(y, x); break;
+  }
+  if (z == 0.0 && y != 0.0 && __builtin_isfinite(x)) errno = ERANGE;
+  return z;
+}
+double hypot(double x, double y) { return lens_glibc_hypot(x, y); }
 // The C library's public asin, acos and log10 on x86-64 are its
 // compatibility wrappers around these functions: outside the domain they set
 // errno and return a positive not-a-number (the functions themselves give a

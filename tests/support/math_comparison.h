@@ -24,7 +24,7 @@
 
 namespace test_support {
 
-enum class MathDomain { kAngle, kTangent, kArcSine, kArcTangent, kPower, kLogarithm };
+enum class MathDomain { kAngle, kTangent, kArcSine, kArcTangent, kPower, kPlane, kLogarithm };
 
 // One function as the engine calls it (the compiled one, which replaces the
 // C library's name at link time) and as the system's library defines it.
@@ -45,6 +45,8 @@ inline double engine_acos(double x) { return std::acos(x); }
 inline double engine_log(double x) { return std::log(x); }
 inline double engine_log10(double x) { return std::log10(x); }
 inline double engine_pow(double x, double y) { return std::pow(x, y); }
+inline double engine_atan2(double y, double x) { return std::atan2(y, x); }
+inline double engine_hypot(double x, double y) { return std::hypot(x, y); }
 inline void engine_sincos(double x, double* s, double* c) { ::sincos(x, s, c); }
 
 inline const std::vector<MathFunction>& math_functions() {
@@ -57,6 +59,8 @@ inline const std::vector<MathFunction>& math_functions() {
       {"asin", MathDomain::kArcSine, engine_asin, nullptr, nullptr},
       {"acos", MathDomain::kArcSine, engine_acos, nullptr, nullptr},
       {"pow", MathDomain::kPower, nullptr, engine_pow, nullptr},
+      {"atan2", MathDomain::kPlane, nullptr, engine_atan2, nullptr},
+      {"hypot", MathDomain::kPlane, nullptr, engine_hypot, nullptr},
       {"log", MathDomain::kLogarithm, engine_log, nullptr, nullptr},
       {"log10", MathDomain::kLogarithm, engine_log10, nullptr, nullptr},
   };
@@ -91,13 +95,15 @@ class MathArguments {
   // The next argument (x, and y for pow).
   void next(double* x, double* y) {
     const std::vector<double>& edges = edge_values();
-    if (domain_ == MathDomain::kPower) {
+    if (domain_ == MathDomain::kPower || domain_ == MathDomain::kPlane) {
       const std::size_t n = edges.size();
       if (counter_ < n * n) {
         *x = edges[counter_ / n];
         *y = edges[counter_ % n];
-      } else {
+      } else if (domain_ == MathDomain::kPower) {
         power_arguments(x, y);
+      } else {
+        plane_arguments(x, y);
       }
     } else {
       *x = counter_ < edges.size() ? edges[counter_] : argument();
@@ -200,7 +206,8 @@ class MathArguments {
       case MathDomain::kLogarithm:
         if (kind == 7) return ulps_from(1.0, static_cast<int>(random_() % 64) - 32);
         return kind < 6 ? uniform(0, 10) : std::fabs(any_magnitude());
-      case MathDomain::kPower: break;
+      case MathDomain::kPower:
+      case MathDomain::kPlane: break;
     }
     return uniform(-1, 1);
   }
@@ -233,6 +240,34 @@ class MathArguments {
       default:
         *x = uniform(0, 2);
         *y = sign() * uniform(0, 1100);
+        return;
+    }
+  }
+
+  // atan2 and hypot: the two coordinates of a point, of the formulas' size,
+  // of any magnitude each (one far smaller than the other), near a diagonal,
+  // and any bits.
+  void plane_arguments(double* x, double* y) {
+    switch (random_() % 5) {
+      case 0:
+        *x = any_bit_pattern();
+        *y = any_bit_pattern();
+        return;
+      case 1:
+        *x = uniform(-10, 10);
+        *y = uniform(-10, 10);
+        return;
+      case 2:
+        *x = any_magnitude();
+        *y = any_magnitude();
+        return;
+      case 3:
+        *x = uniform(-2, 2);
+        *y = ulps_from(*x, static_cast<int>(random_() % 9) - 4);
+        return;
+      default:
+        *x = uniform(-1, 1);
+        *y = *x * std::pow(10.0, uniform(-300, 300));
         return;
     }
   }

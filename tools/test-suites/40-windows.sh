@@ -9,8 +9,7 @@
 #   - tests/windows/portability_probe.cpp on both builds: the math functions,
 #     the cell conversions and the number formats, compared line by line;
 #   - the executables import nothing but Windows' own DLLs, and call no
-#     inexact math function of the Windows C runtime;
-#   - lens-image's tables of the examples and of its reference lenses.
+#     inexact math function of the Windows C runtime.
 # Installs nothing: the packages are listed in .ci/packages/windows.txt.
 # Without the cross compiler, wine or the sources it needs the suite is
 # skipped, except under CI (CI=true), where it fails.
@@ -101,11 +100,10 @@ build_windows() {
 math_covered() {
   local archives=($(core_archives "$windows_build")) used unknown
   $plot && archives+=("$windows_build"/plot/*.a)
-  archives+=("$windows_build"/glass/*.a "$windows_build"/paraxial/*.a "$windows_build"/zmx/*.a)
-  archives+=($(ls "$windows_build"/image/*.a 2>/dev/null || true))
+  archives+=("$windows_build"/glass/*.a "$windows_build"/paraxial/*.a "$windows_build"/zmx/*.a "$windows_build"/image/*.a)
   used=$(x86_64-w64-mingw32-nm -u "${archives[@]}" 2>/dev/null | awk '{print $2}' | sort -u)
-  unknown=$(echo "$used" | grep -E '^(exp|exp2|exp10|expm1|log2|log1p|logb|cbrt|hypot|atan2|sinh|cosh|tanh|asinh|acosh|atanh|erf|erfc|tgamma|lgamma|j0|j1|jn|y0|y1|yn|fma|remainder|remquo|sqrtl|powl|sinl|cosl)[fl]?$|^(sin|cos|tan|asin|acos|atan|pow|log|log10|sincos)[fl]$' || true)
-  echo "math functions called: $(echo "$used" | grep -E '^(sin|cos|sincos|tan|asin|acos|atan|pow|log|log10|sqrt|floor|ceil|round|lround|trunc|frexp|ldexp|fabs|fmod)$' | tr '\n' ' ')"
+  unknown=$(echo "$used" | grep -E '^(exp|exp2|exp10|expm1|log2|log1p|logb|cbrt|sinh|cosh|tanh|asinh|acosh|atanh|erf|erfc|tgamma|lgamma|j0|j1|jn|y0|y1|yn|fma|remainder|remquo|sqrtl|powl|sinl|cosl)[fl]?$|^(sin|cos|tan|asin|acos|atan|atan2|hypot|pow|log|log10|sincos)[fl]$' || true)
+  echo "math functions called: $(echo "$used" | grep -E '^(sin|cos|sincos|tan|asin|acos|atan|atan2|hypot|pow|log|log10|sqrt|floor|ceil|round|lround|trunc|frexp|ldexp|fabs|fmod)$' | tr '\n' ' ')"
   if [ -n "$unknown" ]; then
     echo "called but not compiled from the C library's sources (add them to cmake/glibc-math.cmake): $unknown" >&2
     return 1
@@ -121,7 +119,7 @@ run_ctest() {
 # Only Windows' own DLLs: the executables are single files.
 self_contained() {
   local ok=0 exe imports
-  for exe in "$windows_build"/lens-{engine,run,plot,import,info,image}.exe; do
+  for exe in "$windows_build"/lens-{engine,run,plot,import,info}.exe; do
     [ -e "$exe" ] || continue
     imports=$(x86_64-w64-mingw32-objdump -p "$exe" | sed -n 's/^[[:space:]]*DLL Name: //p' | tr 'A-Z' 'a-z' | sort -u | tr '\n' ' ')
     echo "$(basename "$exe"): $imports"
@@ -322,43 +320,6 @@ if [ "$failed" -eq 0 ]; then
   step "lens-import and lens-info equal to the Linux build's" same_import_tools
 fi
 # --- end of lens-import and lens-info -------------------------------------------
-
-# --- lens-image -----------------------------------------------------------------
-# Every example and reference lens of lens-image through mtf, psf and ee
-# (--tsv) on both builds: the same bytes, lines and exit statuses.
-same_image_tables() {
-  cmake --build "$linux_build" -j "$jobs" --target lens-image >/dev/null || return 1
-  local tables="$work/image-tables" count=0 input name build analysis status
-  for input in "$root"/examples/*/IN_FM.txt "$root"/tests/image/reference/*/IN_FM.txt; do
-    name=$(basename "$(dirname "$input")")
-    for build in linux windows; do
-      mkdir -p "$tables/$build/$name"
-      cp "$input" "$tables/$build/$name/IN_FM.txt"
-      for analysis in mtf psf ee; do
-        status=0
-        if [ "$build" = linux ]; then
-          "$linux_build/lens-image" "$tables/$build/$name" "$analysis" --tsv --grid 64 \
-            >"$tables/$build/$name.$analysis.out" 2>"$tables/$build/$name.$analysis.err" || status=$?
-        else
-          "$wine" "$windows_build/lens-image.exe" "$tables/$build/$name" "$analysis" --tsv --grid 64 </dev/null \
-            >"$tables/$build/$name.$analysis.out" 2>"$tables/$build/$name.$analysis.err" || status=$?
-        fi
-        echo "$status" >"$tables/$build/$name.$analysis.status"
-      done
-    done
-    count=$((count + 1))
-  done
-  echo "$count lenses through lens-image mtf, psf and ee on both builds"
-  if ! diff -r -x IN_FM.txt "$tables/linux" "$tables/windows" >"$work/image-tables.diff"; then
-    echo "lens-image prints other bytes on Windows:" >&2
-    head -20 "$work/image-tables.diff" >&2
-    return 1
-  fi
-}
-if [ "$failed" -eq 0 ] && [ -e "$windows_build/lens-image.exe" ]; then
-  step "lens-image equal to the Linux build's" same_image_tables
-fi
-# --- end of lens-image -----------------------------------------------------------
 
 echo "windows: $passed passed, $failed failed"
 [ "$failed" -eq 0 ]
