@@ -56,9 +56,11 @@ int run_command_loop_with_period(int period_milliseconds, FlagWait wait) {
   platform::FileStamp spent;
   // True when the answer is in place, or withdrawn for a command that came
   // meanwhile (which the loop reads next, at once).
+  // A request whose answer was withdrawn for a command on its way (a writer
+  // that waits to open the flag) is spent too: only the write makes it new.
   const auto answer = [&](unsigned char value, const FlagReading& request) {
     const Answer result = flag.answer(value, request);
-    has_spent = result == Answer::Failed;
+    has_spent = result != Answer::Written;
     if (has_spent) spent = request.stamp;
     return result;
   };
@@ -79,7 +81,7 @@ int run_command_loop_with_period(int period_milliseconds, FlagWait wait) {
       return kFolderGoneStatus;
     }
     const FlagReading reading = flag.read();
-    unsigned char command = has_spent && reading.stamp == spent ? 0 : reading.command;
+    unsigned char command = has_spent && platform::same_contents_version(reading.stamp, spent) ? 0 : reading.command;
     bool look_again = false;
     if (command == '1') {
       if (!serve_request(reading)) {

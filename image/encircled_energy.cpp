@@ -3,7 +3,6 @@
 #include <cmath>
 
 #include "image/fft.h"
-#include "platform/portable_math.h"
 #include "platform/worker_pool.h"
 
 namespace image {
@@ -72,7 +71,7 @@ EnergyTerms energy_terms(const PupilBundle& bundle, Vec2 centre) {
     for (int kx = -(N - 1); kx < N; ++kx) {
       if (ky == 0 && kx <= 0) continue;
       const Complex c = grid[static_cast<std::size_t>(ky) * M + static_cast<std::size_t>((kx + M) % M)] * norm;
-      if (std::abs(c) < 1e-15) continue;
+      if (modulus(c) < 1e-15) continue;
       const Vec2 f = bundle.map(Vec2{kx * step, ky * step});
       const double fx = f.x / bundle.wavelength_mm;
       const double fy = f.y / bundle.wavelength_mm;
@@ -80,7 +79,7 @@ EnergyTerms energy_terms(const PupilBundle& bundle, Vec2 centre) {
       const double angle = 2 * kPi * (cycles - std::round(cycles));
       const double amplitude = 2 * (c.real() * std::cos(angle) - c.imag() * std::sin(angle));
       terms.amplitude.push_back(amplitude);
-      terms.radius.push_back(platform::portable_hypot(fx, fy));
+      terms.radius.push_back(length_of(fx, fy));
     }
   }
   return terms;

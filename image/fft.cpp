@@ -39,7 +39,7 @@ void FftPlan::transform(Complex* values, int stride, int sign) const {
     const int step = n / (2 * half);
     for (int start = 0; start < n; start += 2 * half) {
       for (int k = 0; k < half; ++k) {
-        Complex w = twiddles_[static_cast<std::size_t>(k * step)];
+        Complex w = twiddles_[static_cast<std::size_t>(k) * static_cast<std::size_t>(step)];
         if (sign > 0) w = std::conj(w);
         Complex& a = values[(start + k) * stride];
         Complex& b = values[(start + k + half) * stride];

@@ -76,7 +76,7 @@ std::vector<MtfRow> mtf_rows(const std::vector<PupilBundle>& bundles, const std:
       along_t[j * F + f] = t;
       along_s[j * F + f] = s;
       limits[j * F + f] = limit;
-      rows.push_back(MtfRow{false, b.wavelength_nm, nu, std::abs(t), std::abs(s), limit});
+      rows.push_back(MtfRow{false, b.wavelength_nm, nu, modulus(t), modulus(s), limit});
     }
   }
   // Polychromatic, about the mean chief point and along its tangential.
@@ -105,7 +105,7 @@ std::vector<MtfRow> mtf_rows(const std::vector<PupilBundle>& bundles, const std:
       sum_t += b.weight * ot * std::polar(1.0, -2 * kPi * (cycles_t - std::round(cycles_t)));
       sum_s += b.weight * os * std::polar(1.0, -2 * kPi * (cycles_s - std::round(cycles_s)));
     }
-    rows.push_back(MtfRow{true, 0, nu, std::abs(sum_t) / w, std::abs(sum_s) / w, limit / w});
+    rows.push_back(MtfRow{true, 0, nu, modulus(sum_t) / w, modulus(sum_s) / w, limit / w});
   }
   return rows;
 }

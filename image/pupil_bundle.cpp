@@ -3,7 +3,6 @@
 #include <cmath>
 
 #include "optics/trace_failure.h"
-#include "platform/portable_math.h"
 #include "reports/path_lengths.h"
 #include "reports/ray_batch.h"
 #include "reports/scan.h"
@@ -71,7 +70,7 @@ void trace_block(int block, int worker, void* raw) {
 FieldPoint central_field_of(const optics::OpticalModel& m) { return FieldPoint{m.X0[0], m.Y0[0], m.U0[0], m.V0[0]}; }
 
 Vec2 tangential_of(Vec2 point) {
-  const double r = platform::portable_hypot(point.x, point.y);
+  const double r = length_of(point.x, point.y);
   if (!(r >= 1e-9)) return Vec2{0, 1};
   return Vec2{point.x / r, point.y / r};
 }
@@ -201,8 +200,8 @@ void PupilBundle::find_frequency_map() {
     A[0][1] = at.x * t.y + as.x * s.y;
     A[1][0] = at.y * t.x + as.y * s.x;
     A[1][1] = at.y * t.y + as.y * s.y;
-    a_t = platform::portable_hypot(at.x, at.y);
-    a_s = platform::portable_hypot(as.x, as.y);
+    a_t = length_of(at.x, at.y);
+    a_s = length_of(as.x, as.y);
     map_found = std::isfinite(a_t) && std::isfinite(a_s) && a_t > 0 && a_s > 0;
     if (map_found) return;
   }
@@ -256,7 +255,7 @@ void PupilBundle::trace_grid() {
     phase.emplace_back(std::cos(two_pi * fraction), std::sin(two_pi * fraction));
     intercept.push_back(Vec2{r.x, r.y});
     grid_index.push_back(index[k]);
-    const double distance = platform::portable_hypot(r.x - chief_point.x, r.y - chief_point.y);
+    const double distance = length_of(r.x - chief_point.x, r.y - chief_point.y);
     if (distance > spot_radius) spot_radius = distance;
   }
 }

@@ -19,6 +19,7 @@
 // positions and reads the indices of its wavelength from NTAB.
 #pragma once
 
+#include <cmath>
 #include <complex>
 #include <vector>
 
@@ -32,6 +33,11 @@ struct Vec2 {
   double x;
   double y;
 };
+
+// sqrt(x^2 + y^2) and |z| by the square root alone: the C libraries' hypot
+// differ in the last bit, the square root does not.
+inline double length_of(double x, double y) { return std::sqrt(x * x + y * y); }
+inline double modulus(const std::complex<double>& z) { return std::sqrt(std::norm(z)); }
 
 // The chief ray's start values of one field.
 struct FieldPoint {

@@ -21,6 +21,10 @@ CellGrid grid;  // static: too large for the stack
 
 bool same_bits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
+// What a cell can carry back: every finite value and infinity bit for bit,
+// not-a-number as not-a-number (text holds neither its sign nor its payload).
+bool reads_back_as(double read, double value) { return same_bits(read, value) || (read != read && value != value); }
+
 bool read_whole_file(const char* name, std::string& bytes) {
   const char* reason = "";
   std::FILE* file = platform::open_for_reading(name, &reason);
@@ -56,6 +60,7 @@ std::string line_end_of(const std::string& bytes) {
 }  // namespace
 
 std::string shortest_real_text(double value) {
+  if (value != value) return "nan";  // never "-nan": a report never signs it either
   char text[64];
   const std::to_chars_result result = std::to_chars(text, text + sizeof text, value);
   return std::string(text, result.ptr);
@@ -159,8 +164,8 @@ bool write_optimised_prescription(const StartingLens& start) {
   // What the loader will read from it: every surface as the job left it.
   read_grid(optimised);
   for (int k = 0; k < start.surfaces; ++k) {
-    if (!same_bits(surface_cell(kCurvatureColumn, k), model.CURV[k]) ||
-        !same_bits(surface_cell(kSpacingColumn, k), model.D[k])) {
+    if (!reads_back_as(surface_cell(kCurvatureColumn, k), model.CURV[k]) ||
+        !reads_back_as(surface_cell(kSpacingColumn, k), model.D[k])) {
       platform::report_problem("surface %d's values do not read back from text; \"%s\" is not written", k,
                                kOptimisedPrescriptionFile);
       return false;

@@ -47,7 +47,8 @@ struct CellEdit {
 // ends as the file's first line ends them).
 std::string replace_cells(const std::string& bytes, const CellEdit* edits, int count);
 
-// The shortest text that reads back (as cell_real reads it) as `value`.
+// The shortest text that reads back (as cell_real reads it) as `value`;
+// not-a-number as "nan", which reads back as not-a-number.
 std::string shortest_real_text(double value);
 
 }  // namespace input

@@ -1,5 +1,4 @@
 #include "paraxial/field_geometry.h"
-#include "platform/portable_math.h"
 
 #include <cmath>
 #include <limits>
@@ -20,8 +19,8 @@ FieldGeometry field_geometry(const input::FieldSet& fields, int scan_mode) {
   double largest = -1;
   for (int f = 0; f < fields.count; ++f) {
     const input::FieldPoint& p = fields.field[f];
-    const double size = g.object_at_infinity ? std::atan(platform::portable_hypot(std::tan(p.U0), std::tan(p.V0)))
-                                             : platform::portable_hypot(p.X0, p.Y0);
+    const double size = g.object_at_infinity ? std::atan(std::hypot(std::tan(p.U0), std::tan(p.V0)))
+                                             : std::hypot(p.X0, p.Y0);
     if (size > largest) {
       largest = size;
       g.largest = f;
@@ -35,7 +34,7 @@ FieldGeometry field_geometry(const input::FieldSet& fields, int scan_mode) {
   if (g.object_at_infinity) {
     g.largest_angle = largest;
     if (largest > 0) {
-      const double length = platform::portable_hypot(sx, sy);
+      const double length = std::hypot(sx, sy);
       g.ex = without_negative_zero(sx / length);
       g.ey = without_negative_zero(sy / length);
       g.pupil_z = without_negative_zero(-(p.X0 * sx + p.Y0 * sy) / ss);

@@ -5,7 +5,6 @@
 #include "paraxial/field_curves.h"
 #include "paraxial/paraxial_transfer.h"
 #include "paraxial/real_ray.h"
-#include "platform/portable_math.h"
 
 namespace paraxial {
 
@@ -21,7 +20,7 @@ double angle_between(const RealRay& a, const RealRay& b) {
   const double cx = a.l * b.m - a.m * b.l;
   const double cy = a.m * b.k - a.k * b.m;
   const double cz = a.k * b.l - a.l * b.k;
-  return platform::portable_atan2(std::sqrt(cx * cx + cy * cy + cz * cz), a.k * b.k + a.l * b.l + a.m * b.m);
+  return std::atan2(std::sqrt(cx * cx + cy * cy + cz * cz), a.k * b.k + a.l * b.l + a.m * b.m);
 }
 
 }  // namespace

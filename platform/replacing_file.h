@@ -116,7 +116,9 @@ class ReplacingFile {
   const char* reason_ = "";
   char target_[208] = {};
   char temporary_[240] = {};
-  char backup_[240] = {};  // Windows: where ReplaceFile puts the previous file
+#ifdef _WIN32
+  char backup_[240] = {};  // where ReplaceFile puts the previous file
+#endif
 };
 
 // Removes, in the working folder, the temporaries and set-aside files that

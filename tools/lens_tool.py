@@ -14,7 +14,7 @@ ROOT = Path(__file__).resolve().parent.parent
 
 
 def version():
-    """'1.1.0', and ' (git DESCRIPTION)' when the sources are a git clone."""
+    """The version, as 'X.Y.Z', and ' (git DESCRIPTION)' when the sources are a git clone."""
     text = (ROOT / 'CMakeLists.txt').read_text(encoding='utf-8')
     match = re.search(r'^project\(lens_engine VERSION ([0-9.]+)', text, re.M)
     number = match.group(1) if match else 'unknown'

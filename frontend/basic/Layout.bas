@@ -1,10 +1,11 @@
 REM The sheet Layout: the lens and its rays after every Run, as lens-plot
-REM draws them, and below them the spot diagrams of every field. The lens of the run (for an optimisation, the lens it left,
-REM "OUT_FM.txt") is traced as job 1 by lens-run in the folder's sub-folder
-REM "layout", where lens-plot draws "layout.svg"; the picture replaces the
-REM one before. lens-run and lens-plot are looked for beside the engine,
-REM then on the PATH. A picture that cannot be made leaves the sheet saying
-REM why; the run itself is done all the same.
+REM draws them, and below them the spot diagrams of every field. The lens of
+REM the run (for an optimisation, the lens it left, "OUT_FM.txt") is traced
+REM as job 1 by lens-run in the folder's sub-folder "layout", where lens-plot
+REM draws "layout.svg" and "spots.svg"; the pictures replace the ones before.
+REM lens-run and lens-plot are looked for beside the engine, then on the
+REM PATH. A picture that cannot be made leaves the sheet saying why; the run
+REM itself is done all the same.
 Option Explicit
 
 Private Const LAYOUT_SHEET = "Layout"

@@ -213,9 +213,12 @@ std::string draw_field_curves(const std::vector<std::vector<paraxial::FieldCurve
     }
   }
   const double width = 1000.0;
-  // The wavelengths' legend, five to a row, below the charts.
-  const double legend_rows = static_cast<double>(curves.empty() ? 1 : (curves.size() + 4) / 5);
-  const double height = 572.0 + 14.0 * legend_rows;
+  // The wavelengths' legend, four to a row, below the charts.
+  const double legend_rows = static_cast<double>(curves.empty() ? 1 : (curves.size() + 3) / 4);
+  // Below the charts and their axis titles: the legend, then the caption.
+  const double legend_top = 540.0;
+  const double caption_top = legend_top + 14.0 * legend_rows + 14.0;
+  const double height = caption_top + 16.0 + 34.0;
   SvgWriter svg(width, height, "Field curvature and distortion");
   TextStyle title;
   title.size = 17;
@@ -263,8 +266,8 @@ std::string draw_field_curves(const std::vector<std::vector<paraxial::FieldCurve
   TextStyle small;
   small.size = 11;
   for (std::size_t w = 0; w < curves.size(); ++w) {
-    const double x0 = 110.0 + 170.0 * static_cast<double>(w % 5);
-    const double y0 = 540.0 + 14.0 * static_cast<double>(w / 5);
+    const double x0 = 110.0 + 210.0 * static_cast<double>(w % 4);
+    const double y0 = legend_top + 14.0 * static_cast<double>(w / 4);
     svg.line({x0, y0 - 4}, {x0 + 22, y0 - 4}, Paint{colours[w], "none", 2.5, "", 1.0});
     const std::string nm = w < wavelengths_nm.size() && std::isfinite(wavelengths_nm[w])
                                ? format_number(" (%.1f nm)", wavelengths_nm[w])
@@ -273,10 +276,12 @@ std::string draw_field_curves(const std::vector<std::vector<paraxial::FieldCurve
   }
   TextStyle caption;
   caption.size = 12;
-  svg.text({20, 515},
+  svg.text({20, caption_top},
            "Left: tangential (solid) and sagittal (dashed) foci of the chief ray's neighbourhood, + behind the image "
-           "surface. Right: 100 (real - paraxial) / paraxial chief-ray height.",
+           "surface.",
            caption, {{"class", "caption"}});
+  svg.text({20, caption_top + 16}, "Right: distortion, 100 (real - paraxial) / paraxial chief-ray height.", caption,
+           {{"class", "caption"}});
   svg.text({20, height - 14},
            left_out == 0 ? std::string("Every value is finite.")
                          : std::to_string(left_out) + " non-finite values (nan or inf) left out.",

@@ -33,6 +33,17 @@ double number_of(const std::string& text, int line) {
   return value;
 }
 
+// A field number or a sample index: a whole number of at most a million in
+// size, so that a damaged file cannot overflow the conversion.
+int whole_number_of(const std::string& text, int line) {
+  const double value = number_of(text, line);
+  if (!(std::fabs(value) <= 1e6) || value != std::floor(value)) {
+    throw std::runtime_error("line " + std::to_string(line) + ": \"" + text +
+                             "\" is not a whole number up to a million");
+  }
+  return static_cast<int>(value);
+}
+
 std::string without_cr(std::string line) {
   if (!line.empty() && line.back() == '\r') line.pop_back();
   return line;
@@ -91,13 +102,13 @@ std::vector<PsfMap> read_psf_grid(const std::string& text) {
     }
     const std::vector<std::string> cells = cells_of(line);
     if (cells.size() != 7) throw std::runtime_error("line " + std::to_string(number) + " has not 7 cells");
-    const int field = static_cast<int>(number_of(cells[0], number));
+    const int field = whole_number_of(cells[0], number);
     const double wavelength = number_of(cells[1], number);
     if (maps.empty() || maps.back().field != field || maps.back().wavelength_nm != wavelength) {
       maps.emplace_back();
       maps.back().field = field;
       maps.back().wavelength_nm = wavelength;
-      maps.back().half_width = -static_cast<int>(number_of(cells[2], number));
+      maps.back().half_width = -whole_number_of(cells[2], number);
     }
     PsfMap& map = maps.back();
     map.x.push_back(number_of(cells[4], number));
@@ -105,8 +116,8 @@ std::vector<PsfMap> read_psf_grid(const std::string& text) {
     map.intensity.push_back(number_of(cells[6], number));
   }
   for (const PsfMap& map : maps) {
-    const std::size_t side = static_cast<std::size_t>(2 * map.half_width + 1);
-    if (map.half_width < 0 || map.intensity.size() != side * side) {
+    const std::size_t side = map.half_width < 0 ? 0 : 2 * static_cast<std::size_t>(map.half_width) + 1;
+    if (side == 0 || map.intensity.size() != side * side) {
       throw std::runtime_error("the PSF grid of " + std::to_string(map.wavelength_nm) + " nm is not square");
     }
   }

@@ -9,6 +9,7 @@
 
 #ifndef _WIN32
 #include <fcntl.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -215,6 +216,51 @@ TEST_P(CommandRace, ARequestWrittenOnceIsServedOnce) {
   engine.write_flag("Z");
   EXPECT_EQ(engine.wait_for_exit(), 0);
 }
+
+#ifdef __linux__
+// The race made certain: the engine runs under strace with every rename it
+// makes held back 300 ms, and the "Z" is written while its answer waits in
+// that rename. The "Z" must end the engine all the same. Skipped where
+// strace is not installed.
+TEST_P(CommandRace, AStopWrittenWhileTheAnswerIsHeldBackEndsTheEngine) {
+  const Writer writer = GetParam();
+  if (std::system("strace -V >/dev/null 2>&1") != 0) GTEST_SKIP() << "strace is not installed";
+  ScratchDir dir;
+  control_test::write_one_plane_prescription(dir.file("IN_FM.txt"), 1);
+  write_file(dir.file("OUT_M.xls"), "previous report");
+  const std::string command =
+      "strace -f -qq -o /dev/null -e trace=rename,renameat,renameat2 "
+      "-e inject=rename,renameat,renameat2:delay_enter=300000 \"" +
+      std::string(LENS_ENGINE_PATH) + "\" \"" + dir.path() + "\" </dev/null >/dev/null 2>\"" + dir.path() +
+      ".strace-err\"";
+  std::atomic<int> status{-1};
+  std::thread engine([&] {
+    const int raw = std::system(command.c_str());
+    status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+  });
+  const auto flag_is = [&](const char* text) {
+    return control_test::wait_until(
+        [&] { return file_exists(dir.file("flag.txt")) && read_file(dir.file("flag.txt")) == text; }, 20);
+  };
+  ASSERT_TRUE(flag_is("0"));
+  write_file(dir.file("flag.new"), "1");
+  ASSERT_EQ(std::rename(dir.file("flag.new").c_str(), dir.file("flag.txt").c_str()), 0);
+  // The report is in place: the engine is now on its way to the answer,
+  // whose rename is held back.
+  ASSERT_TRUE(control_test::wait_until([&] { return read_file(dir.file("OUT_M.xls")) != "previous report"; }, 20));
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  write_command(dir, writer, 'Z');
+  const bool ended = control_test::wait_until([&] { return status.load() >= 0; }, 20);
+  if (!ended) {
+    write_file(dir.file("flag.new"), "Z");  // let it end now
+    std::rename(dir.file("flag.new").c_str(), dir.file("flag.txt").c_str());
+  }
+  engine.join();
+  remove_path(dir.path() + ".strace-err");
+  EXPECT_TRUE(ended) << writer_name(writer) << ": the \"Z\" written during the held-back answer was lost";
+  EXPECT_EQ(status.load(), 0);
+}
+#endif
 
 INSTANTIATE_TEST_SUITE_P(Writers, CommandRace,
                          ::testing::Values(Writer::InPlace, Writer::TruncateThenWrite, Writer::Rename),

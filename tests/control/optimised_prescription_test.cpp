@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -169,3 +170,25 @@ TEST(OptimisedPrescription, AFolderInItsPlaceIsRefusedAndTheReportStays) {
 }
 
 }  // namespace
+
+// A job that diverges leaves values that are not finite; they are written as
+// a report writes them and read back as what the job left.
+TEST(OptimisedPrescription, ValuesThatAreNotFiniteReadBack) {
+  const double inf = std::numeric_limits<double>::infinity();
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const struct {
+    double value;
+    const char* text;
+  } cases[] = {{inf, "inf"}, {-inf, "-inf"}, {nan, "nan"}, {-nan, "nan"}, {-0.0, "-0"}, {0.1, "0.1"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    const std::string text = input::shortest_real_text(c.value);
+    EXPECT_EQ(text, c.text);
+    const double read = input::cell_real(text.c_str());
+    if (c.value != c.value) {
+      EXPECT_NE(read, read);
+    } else {
+      EXPECT_TRUE(same_bits(read, c.value));
+    }
+  }
+}

@@ -414,3 +414,45 @@ TEST(ParabolicMirror, OnAxisIsPerfectWithTheApertureOfItsGeometry) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Symmetry, ADiagonalFieldOfARoundLensMatchesTheSameFieldAlongY) {
+  // The double Gauss at 5 degrees, once along y and once at 45 degrees
+  // between x and y (tan U = tan V = tan 5 deg / sqrt 2): a lens of
+  // rotational symmetry gives the same tangential and sagittal MTF and
+  // Strehl ratio; only the square pupil grid is not turned with the field.
+  test_support::ScratchDir dir;
+  test_support::copy_file(std::string(LENS_SOURCE_DIR) + "/tests/image/reference/dgauss_5/IN_FM.txt",
+                          dir.file("IN_FM.txt"));
+  dir.enter();
+  input::load_prescription();
+  const double v0 = optics::model.V0[0];
+  const double diagonal = std::atan(std::tan(v0) / std::sqrt(2.0));
+  const image::FieldPoint along_y{0, 0, 0, v0};
+  const image::FieldPoint at_45{0, 0, diagonal, diagonal};
+  const std::vector<double> frequencies = {10, 20, 40, 80};
+  std::vector<PupilBundle> y_bundles, d_bundles;
+  y_bundles.reserve(3);
+  d_bundles.reserve(3);
+  for (int w = 0; w < optics::model.NWAVE; ++w) {
+    y_bundles.emplace_back(optics::model, w, along_y, 128);
+    d_bundles.emplace_back(optics::model, w, at_45, 128);
+  }
+  // The chief points lie on the same circle, the diagonal one at 45 degrees.
+  const image::Vec2 c = d_bundles[0].chief_point;
+  EXPECT_NEAR(c.x, c.y, 1e-9);
+  EXPECT_NEAR(std::sqrt(c.x * c.x + c.y * c.y), std::fabs(y_bundles[0].chief_point.y), 1e-9);
+  const std::vector<MtfRow> y_rows = image::mtf_rows(y_bundles, frequencies, false);
+  const std::vector<MtfRow> d_rows = image::mtf_rows(d_bundles, frequencies, false);
+  ASSERT_EQ(y_rows.size(), d_rows.size());
+  for (std::size_t r = 0; r < y_rows.size(); ++r) {
+    EXPECT_NEAR(d_rows[r].tangential, y_rows[r].tangential, 2e-3) << r;
+    EXPECT_NEAR(d_rows[r].sagittal, y_rows[r].sagittal, 2e-3) << r;
+  }
+  const std::vector<image::StrehlRow> y_strehl = image::strehl_rows(y_bundles);
+  const std::vector<image::StrehlRow> d_strehl = image::strehl_rows(d_bundles);
+  for (std::size_t r = 0; r < y_strehl.size(); ++r) EXPECT_NEAR(d_strehl[r].strehl, y_strehl[r].strehl, 2e-4);
+}
+
+}  // namespace

@@ -68,7 +68,9 @@ TEST(AsphericJobs, EveryJobGivesTheSameReportOnEveryPathAndKeepsTheTerms) {
     EXPECT_EQ(optics::model.ASPH[1].K, -0.8);
     EXPECT_EQ(optics::model.ASPH[1].A[3], -1.2e-05);
     EXPECT_EQ(optics::model.ASPH[2].A[5], -1e-08);
-    if (job == 2 || job == 5 || job == 6) EXPECT_NE(optics::model.CURV[1], 0.04);
+    if (job == 2 || job == 5 || job == 6) {
+      EXPECT_NE(optics::model.CURV[1], 0.04);
+    }
   }
 }
 

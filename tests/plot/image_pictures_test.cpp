@@ -82,6 +82,21 @@ TEST(ImagePictures, DrawsLensImagesFilesAndRefusesBrokenOnes) {
   EXPECT_FALSE(test_support::file_exists(other.file("mtf.svg")));
   EXPECT_FALSE(test_support::file_exists(other.file("psf.svg")));
   EXPECT_EQ(run_plot("--mtf \"" + logs.file("mtf.tsv") + "\" \"" + other.path() + "\"", logs), 2);
+
+  // Damaged PSF grids: numbers that are not whole, or too large for a
+  // sample index, are refused before any conversion.
+  const char* header = "field\twavelength_nm\ti\tj\tx_mm\ty_mm\tintensity\n";
+  const char* damaged[] = {"1\t550\t-1e300\t0\t0\t0\t1\n", "1.5\t550\t0\t0\t0\t0\t1\n", "1\t550\tnan\t0\t0\t0\t1\n",
+                           "1e12\t550\t0\t0\t0\t0\t1\n",   "1\t550\t1\t0\t0\t0\t1\n",   "1\t550\t-1\t-1\t0\t0\t1\n"};
+  for (const char* rows : damaged) {
+    SCOPED_TRACE(rows);
+    test_support::write_file(logs.file("damaged.tsv"), std::string(header) + rows);
+    EXPECT_EQ(run_plot("--image --mtf \"" + logs.file("mtf.tsv") + "\" --psf \"" + logs.file("damaged.tsv") + "\" \"" +
+                           other.path() + "\"",
+                       logs),
+              1);
+    EXPECT_FALSE(test_support::file_exists(other.file("psf.svg")));
+  }
 }
 
 }  // namespace
