@@ -4,7 +4,8 @@
 # per tool in P/share/man/man1 (checked by man when it is there), and the
 # workbook, the examples, the glass table and the documents in
 # P/share/lens-engine; the installed tools, run outside the clone on the
-# installed examples, must write the same report as the built ones. Then
+# installed examples, must write the same report as the built ones, and
+# name no path of the clone. Then
 # `cpack -G DEB` builds the Debian package, which `dpkg -i` installs under
 # /usr and `dpkg -r` removes again, leaving none of its files.
 #
@@ -84,6 +85,12 @@ same_reports() {
 }
 
 check_tools "$prefix/bin" "$prefix/share/man/man1"
+# Nothing of the installed tree points back into the clone or its build:
+# the tools find what they need (the glass table is compiled in) wherever
+# they are installed.
+for file in "$prefix"/bin/*; do
+  if grep -q -a -F "$root" "$file"; then fail "$(basename "$file") names a path in the clone ($root)"; fi
+done
 same_reports "$prefix/bin" "$share/examples"
 echo "install: cmake --install wrote $(find "$prefix" -type f | wc -l) files; the installed tools work"
 
