@@ -105,6 +105,8 @@ package_part() {
   (cd "$build" && cpack -G DEB >"$work/cpack.log" 2>&1) || { fail "cpack -G DEB failed (see $work/cpack.log)"; return; }
   local deb
   deb=$(ls "$build"/lens-engine_"$version"_*.deb | head -n 1)
+  # Whatever happens below, the package this suite installed is removed.
+  trap 'dpkg -r lens-engine >/dev/null 2>&1 || true' EXIT
   dpkg -i "$deb" >"$work/dpkg.log" 2>&1 || { fail "dpkg -i $deb failed (see $work/dpkg.log)"; return; }
   check_tools /usr/bin /usr/share/man/man1
   same_reports /usr/bin /usr/share/lens-engine/examples
@@ -115,6 +117,7 @@ package_part() {
   left=$(for f in $files; do [ -e "$f" ] && echo "$f"; done || true)
   [ -z "$left" ] || fail "dpkg -r left files behind: $left"
   [ ! -e /usr/share/lens-engine ] || fail "dpkg -r left /usr/share/lens-engine behind"
+  trap - EXIT
   echo "install: $(basename "$deb") installs $(echo "$files" | wc -l) files and removes them again"
 }
 package_part
