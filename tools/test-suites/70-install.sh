@@ -4,7 +4,8 @@
 # per tool in P/share/man/man1 (checked by man when it is there), and the
 # workbook, the examples, the glass table and the documents in
 # P/share/lens-engine; the installed tools, run outside the clone on the
-# installed examples, must write the same report as the built ones. Then
+# installed examples, must write the same report as the built ones, and
+# name no path of the clone. Then
 # `cpack -G DEB` builds the Debian package, which `dpkg -i` installs under
 # /usr and `dpkg -r` removes again, leaving none of its files.
 #
@@ -84,6 +85,12 @@ same_reports() {
 }
 
 check_tools "$prefix/bin" "$prefix/share/man/man1"
+# Nothing of the installed tree points back into the clone or its build:
+# the tools find what they need (the glass table is compiled in) wherever
+# they are installed.
+for file in "$prefix"/bin/*; do
+  if grep -q -a -F "$root" "$file"; then fail "$(basename "$file") names a path in the clone ($root)"; fi
+done
 same_reports "$prefix/bin" "$share/examples"
 echo "install: cmake --install wrote $(find "$prefix" -type f | wc -l) files; the installed tools work"
 
@@ -98,6 +105,8 @@ package_part() {
   (cd "$build" && cpack -G DEB >"$work/cpack.log" 2>&1) || { fail "cpack -G DEB failed (see $work/cpack.log)"; return; }
   local deb
   deb=$(ls "$build"/lens-engine_"$version"_*.deb | head -n 1)
+  # Whatever happens below, the package this suite installed is removed.
+  trap 'dpkg -r lens-engine >/dev/null 2>&1 || true' EXIT
   dpkg -i "$deb" >"$work/dpkg.log" 2>&1 || { fail "dpkg -i $deb failed (see $work/dpkg.log)"; return; }
   check_tools /usr/bin /usr/share/man/man1
   same_reports /usr/bin /usr/share/lens-engine/examples
@@ -108,6 +117,7 @@ package_part() {
   left=$(for f in $files; do [ -e "$f" ] && echo "$f"; done || true)
   [ -z "$left" ] || fail "dpkg -r left files behind: $left"
   [ ! -e /usr/share/lens-engine ] || fail "dpkg -r left /usr/share/lens-engine behind"
+  trap - EXIT
   echo "install: $(basename "$deb") installs $(echo "$files" | wc -l) files and removes them again"
 }
 package_part
