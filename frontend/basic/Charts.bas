@@ -2,7 +2,8 @@ REM The charts of the sheet Charts, redrawn from the sheet Report after every
 REM run: the spot diagram of each wavelength (job 1), the x-fan and the y-fan
 REM with their fitted curves (job 4), and the merit per row (jobs 2, 3, 5, 6).
 REM Their data are copied to the hidden sheet ChartData. A chart whose job
-REM did not run shows no data and says so in its title.
+REM did not run shows no data and says so in its title. The field curves of
+REM the sheet Fields (lens-info --fields) are drawn here too, after every Run.
 Option Explicit
 
 Private Const CHART_SHEET = "Charts"
@@ -483,9 +484,9 @@ Function DrawFieldCurves(lines) As String
 		Exit Function
 	End If
 	curvature = NewXYChart("FieldCurvature", FIELD_LEFT, FIELD_TOP, FIELD_WIDE, FIELD_HIGH, _
-		"Field curvature (lens-info --fields): tangential (solid), sagittal (dashed) focus", FIELDS_SHEET)
+		"Field curvature: tangential T (solid), sagittal S (dotted)", FIELDS_SHEET)
 	distorted = NewXYChart("Distortion", FIELD_LEFT + FIELD_WIDE + GAP, FIELD_TOP, FIELD_WIDE, FIELD_HIGH, _
-		"Distortion (lens-info --fields): 100 (real - paraxial) / paraxial height", FIELDS_SHEET)
+		"Distortion of the chief ray", FIELDS_SHEET)
 	first = 1
 	Do While first <= UBound(lines)
 		label = TsvFields(lines(first))(wave)
@@ -506,8 +507,10 @@ Function DrawFieldCurves(lines) As String
 		group = group + 1
 		first = first + n
 	Loop
-	SetAxisTitles curvature, "focus from the image surface (mm)", fieldTitle
-	SetAxisTitles distorted, "distortion (%)", fieldTitle
+	SetAxisTitles curvature, "focus from the image surface (mm, + behind it)", fieldTitle
+	SetAxisTitles distorted, "distortion, 100 (real - paraxial) / paraxial height (%)", fieldTitle
+	curvature.Legend.Alignment = com.sun.star.chart.ChartLegendPosition.BOTTOM
+	distorted.Legend.Alignment = com.sun.star.chart.ChartLegendPosition.BOTTOM
 End Function
 
 ' The tab-separated fields of a TSV line (without its line end), and one
@@ -554,10 +557,11 @@ End Function
 
 Sub Dashed(series As Object)
 	Dim dash As New com.sun.star.drawing.LineDash
-	dash.Style = com.sun.star.drawing.DashStyle.RECTRELATIVE
-	dash.Dashes = 1 : dash.DashLen = 300 : dash.Distance = 200
+	dash.Style = com.sun.star.drawing.DashStyle.RECT
+	dash.Dashes = 1 : dash.DashLen = 400 : dash.Distance = 250
 	series.LineStyle = com.sun.star.drawing.LineStyle.DASH
 	series.LineDash = dash
+	series.LineDashName = ""
 End Sub
 
 ' ---- chart helpers -----------------------------------------------------------------

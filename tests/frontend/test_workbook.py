@@ -19,7 +19,9 @@ macro shows nothing else. Checked:
   sequences, read through UNO, against the report, the Layout picture
   against lens-plot's, Status, and after Accept the report against lens-run
   on OUT_FM.txt; the sheets Image (lens-image's MTF) and Fields (the field
-  rows), and a prescription written by lens-import;
+  rows, and after consecutive Runs of lenses with and without them the field
+  charts' data against lens-info --fields --tsv, lens-info's failures in
+  Status), and a prescription written by lens-import;
 - GLASSINDEX against the table's formulas, its near names against
   lens-import's; the sheet Glass against the table;
 - a missing engine, an engine that never answers, an unknown glass and an
