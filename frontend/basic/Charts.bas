@@ -402,9 +402,9 @@ Private Const FIELD_DATA_SHEET = "FieldData"
 Private Const FIELDS_FOLDER = "fields"
 Private Const FM_FIELD_ROW = 120
 ' The charts beside the table of fields, in 1/100 mm.
-Private Const FIELD_LEFT = 14800
+Private Const FIELD_LEFT = 21300
 Private Const FIELD_TOP = 500
-Private Const FIELD_WIDE = 13000
+Private Const FIELD_WIDE = 12200
 Private Const FIELD_HIGH = 10500
 
 ' Redraws the field charts; returns "" or what went wrong with lens-info
@@ -484,7 +484,7 @@ Function DrawFieldCurves(lines) As String
 		Exit Function
 	End If
 	curvature = NewXYChart("FieldCurvature", FIELD_LEFT, FIELD_TOP, FIELD_WIDE, FIELD_HIGH, _
-		"Field curvature: tangential T (solid), sagittal S (dotted)", FIELDS_SHEET)
+		"Field curvature: tangential T (solid), sagittal S (dashed)", FIELDS_SHEET)
 	distorted = NewXYChart("Distortion", FIELD_LEFT + FIELD_WIDE + GAP, FIELD_TOP, FIELD_WIDE, FIELD_HIGH, _
 		"Distortion of the chief ray", FIELDS_SHEET)
 	first = 1

@@ -1091,6 +1091,32 @@ def embedded_macros(context):
         return 'modules %s, named ranges, buttons' % ', '.join(MODULES)
 
 
+def script_command_lines(context):
+    """Every executable of frontend/ answers --help and --version, and a wrong
+    call with one line naming the wrong argument, then the usage, status 2."""
+    scripts = sorted(p for p in (REPO / 'frontend').iterdir() if p.is_file() and os.access(p, os.X_OK))
+    check(scripts, 'no executable in frontend/')
+    for script in scripts:
+        name = script.name
+
+        def call(*arguments):
+            return subprocess.run([sys.executable, str(script)] + list(arguments), stdin=subprocess.DEVNULL,
+                                  capture_output=True, text=True, timeout=60)
+
+        shown = call('--help')
+        check(shown.returncode == 0 and shown.stdout.startswith('usage: %s ' % name), '%s --help: %d %r'
+              % (name, shown.returncode, shown.stdout[:80]))
+        shown = call('--version')
+        check(shown.returncode == 0 and re.match(r'%s \d+\.\d+\.\d+' % re.escape(name), shown.stdout),
+              '%s --version: %d %r' % (name, shown.returncode, shown.stdout))
+        shown = call('--no-such-option')
+        lines = shown.stderr.splitlines()
+        check(shown.returncode == 2 and len(lines) >= 2 and lines[0].startswith(name + ': ')
+              and '--no-such-option' in lines[0] and lines[1].startswith('usage: %s ' % name),
+              '%s --no-such-option: %d %r' % (name, shown.returncode, shown.stderr))
+    return ', '.join(s.name for s in scripts)
+
+
 class Context:
     pass
 
@@ -1115,7 +1141,7 @@ def main(argv):
     context.work = Path(options.work).resolve()
     context.work.mkdir(parents=True, exist_ok=True)
 
-    cases = [('macros', embedded_macros), ('numbers', number_text), ('glass-sheet', glass_sheet),
+    cases = [('scripts', script_command_lines), ('macros', embedded_macros), ('numbers', number_text), ('glass-sheet', glass_sheet),
              ('glassindex', glass_index), ('errors', errors_leave_inputs), ('shipped-triplet', shipped_triplet),
              ('fan-merit-charts', fan_and_merit_charts), ('session', session), ('image', image_sheet), ('fields', fields_table),
              ('imported', imported_lens),
