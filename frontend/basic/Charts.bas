@@ -509,9 +509,19 @@ Function DrawFieldCurves(lines) As String
 	Loop
 	SetAxisTitles curvature, "focus from the image surface (mm, + behind it)", fieldTitle
 	SetAxisTitles distorted, "distortion, 100 (real - paraxial) / paraxial height (%)", fieldTitle
-	curvature.Legend.Alignment = com.sun.star.chart.ChartLegendPosition.BOTTOM
-	distorted.Legend.Alignment = com.sun.star.chart.ChartLegendPosition.BOTTOM
+	FieldDiagram curvature
+	FieldDiagram distorted
 End Function
+
+' The legend below, and the same plot area in both charts, so that their
+' field axes stand side by side at the same height.
+Sub FieldDiagram(chart As Object)
+	Dim position As New com.sun.star.awt.Rectangle
+	chart.Legend.Alignment = com.sun.star.chart.ChartLegendPosition.BOTTOM
+	position.X = 2000 : position.Y = 1300
+	position.Width = FIELD_WIDE - position.X - 700 : position.Height = FIELD_HIGH - position.Y - 2800
+	chart.Diagram.setDiagramPositionExcludingAxes(position)
+End Sub
 
 ' The tab-separated fields of a TSV line (without its line end), and one
 ' empty field more, so that a short row has its first columns.
