@@ -19,7 +19,9 @@ foreach(document CHANGELOG.md CONTRIBUTING.md)
 endforeach()
 install(DIRECTORY docs/ DESTINATION ${LENS_SHARE_DIR}/docs)
 install(FILES frontend/README.md DESTINATION ${LENS_SHARE_DIR}/docs RENAME workbook.md)
-install(FILES frontend/screenshot-in_fm.png frontend/screenshot-charts.png DESTINATION ${LENS_SHARE_DIR}/docs)
+# Every picture that workbook.md shows.
+install(FILES frontend/screenshot-in_fm.png frontend/screenshot-charts.png frontend/screenshot-layout.png
+              frontend/screenshot-image.png frontend/screenshot-fields.png DESTINATION ${LENS_SHARE_DIR}/docs)
 
 # The Debian package: cpack -G DEB in the build folder writes
 # lens-engine_VERSION_ARCH.deb, which installs under /usr.

@@ -388,6 +388,8 @@ bool ReplacingFile::open(const char* name) {
     return false;
   }
   slot_ = take_slot(temporary_, false);
+  written_ = 0;
+  writeback_started_ = 0;
   return true;
 }
 
@@ -402,8 +404,29 @@ bool ReplacingFile::write(const char* data, std::size_t size) {
     }
     data += written;
     size -= static_cast<std::size_t>(written);
+    written_ += static_cast<std::uint64_t>(written);
   }
+  start_writeback();
   return true;
+}
+
+// Starts the disk's writing of every whole chunk written since the last
+// start, so that the sync before the rename finds little left to write. It
+// waits for the chunk before those, which bounds the pages not yet written
+// to about two chunks. A hint only: the sync before the rename is what
+// makes the file durable, and it reports any error.
+void ReplacingFile::start_writeback() {
+#if defined(__linux__) && defined(SYNC_FILE_RANGE_WRITE)
+  if (written_ - writeback_started_ < kWritebackChunk) return;
+  const std::uint64_t end = written_ - written_ % kWritebackChunk;
+  if (writeback_started_ > kWritebackChunk) {
+    sync_file_range(descriptor_, 0, static_cast<off_t>(writeback_started_ - kWritebackChunk),
+                    SYNC_FILE_RANGE_WAIT_BEFORE);
+  }
+  sync_file_range(descriptor_, static_cast<off_t>(writeback_started_), static_cast<off_t>(end - writeback_started_),
+                  SYNC_FILE_RANGE_WRITE);
+  writeback_started_ = end;
+#endif
 }
 
 // Syncs and closes the temporary; false, with the temporary removed, when a

@@ -15,10 +15,13 @@
 // target's place is refused before anything is written. The file is synced
 // before the rename (so a power cut leaves the old file or the new one, not
 // an empty one), and with Sync::FileAndFolder the folder after it (so the
-// new name survives the cut too).
+// new name survives the cut too). On Linux the disk's writing of the bytes
+// is started every few megabytes as they are written, so that the sync
+// before the rename has little left to do.
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 
 #include "platform/file_access.h"
 
@@ -103,13 +106,16 @@ class ReplacingFile {
 
  private:
   void fail(const char* why);
+  void start_writeback();
   bool finish_temporary();
   void forget_temporary();
 
   Sync sync_;
   bool set_aside_ = false;
   int descriptor_ = -1;
-  int slot_ = -1;  // where the temporary's name is kept for the signal handler
+  std::uint64_t written_ = 0;            // bytes in the temporary
+  std::uint64_t writeback_started_ = 0;  // the disk's writing of these started
+  int slot_ = -1;                        // where the temporary's name is kept for the signal handler
   bool failed_ = false;
   bool holds_previous_ = false;  // the previous file is at temporary_
   std::uint64_t committed_identity_ = 0;
@@ -142,6 +148,10 @@ void temporary_name_for(const char* name, long process, int k, char (&out)[240])
 // True when `now` is the version `then` except for its status time, which
 // a rename changes.
 bool same_contents_version(const FileStamp& now, const FileStamp& then);
+
+// How many bytes a writer writes before it starts the disk's writing of
+// them (on Linux), so that the sync before the rename has little left.
+constexpr std::uint64_t kWritebackChunk = std::uint64_t{8} << 20;
 
 // How many names are tried for one temporary before giving up.
 constexpr int kTemporaryCandidates = 16;

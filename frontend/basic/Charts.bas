@@ -2,7 +2,8 @@ REM The charts of the sheet Charts, redrawn from the sheet Report after every
 REM run: the spot diagram of each wavelength (job 1), the x-fan and the y-fan
 REM with their fitted curves (job 4), and the merit per row (jobs 2, 3, 5, 6).
 REM Their data are copied to the hidden sheet ChartData. A chart whose job
-REM did not run shows no data and says so in its title.
+REM did not run shows no data and says so in its title. The field curves of
+REM the sheet Fields (lens-info --fields) are drawn here too, after every Run.
 Option Explicit
 
 Private Const CHART_SHEET = "Charts"
@@ -387,6 +388,192 @@ Sub DrawMerit(data, job As Integer)
 	chart.HasLegend = False
 End Sub
 
+' ---- the sheet Fields: field curvature and distortion -------------------------
+
+' After every Run, the field curves of the lens of the run (for an
+' optimisation, the lens it left), as "lens-info DIR --fields --tsv" gives
+' them in the folder's sub-folder "fields": the tangential and sagittal foci
+' and the distortion against the field, one curve per wavelength, with the
+' field upwards as a designer reads them. Their data are copied to the
+' hidden sheet FieldData. A lens without field rows (rows 120 on, labelled
+' "field") has only the central ray: the charts say so.
+Private Const FIELDS_SHEET = "Fields"
+Private Const FIELD_DATA_SHEET = "FieldData"
+Private Const FIELDS_FOLDER = "fields"
+Private Const FM_FIELD_ROW = 120
+' The charts beside the table of fields, in 1/100 mm.
+Private Const FIELD_LEFT = 21300
+Private Const FIELD_TOP = 500
+Private Const FIELD_WIDE = 12200
+Private Const FIELD_HIGH = 10500
+
+' Redraws the field charts; returns "" or what went wrong with lens-info
+' (the charts then say it too). ENGINE is the engine's URL: lens-info is
+' looked for beside it, then on the PATH.
+Function UpdateFieldCharts(folder As String, engine As String) As String
+	Dim source As String, tool As String, work As String, problem As String, lines
+	If Not ThisComponent.Sheets.hasByName(FIELDS_SHEET) Then Exit Function
+	ThisComponent.Sheets.getByName(FIELD_DATA_SHEET).clearContents(1 + 2 + 4 + 16)
+	source = Layout.LensOfRun(folder, ReportJob(UsedData(ThisComponent.Sheets.getByName("Report"))))
+	If FieldRowCount(source) = 0 Then
+		EmptyFieldCharts "no fields: the lens has only the central ray (no field rows on this sheet)"
+		Exit Function
+	End If
+	tool = Layout.ToolBeside(engine, "lens-info")
+	If tool = "" Then
+		problem = "lens-info not found beside the engine or on the PATH"
+	Else
+		work = folder & "/" & FIELDS_FOLDER
+		problem = Layout.PrepareFolder(work, source)
+	End If
+	If problem = "" Then
+		Image.PrepareOutput work, "fields"
+		Image.RunWithOutput tool, work, "--fields --tsv", "fields"
+		If FileExists(work & "/fields.tsv") Then
+			lines = ReadShiftJisLines(work & "/fields.tsv")
+			problem = DrawFieldCurves(lines)
+		Else
+			problem = "lens-info wrote no field curves: " & Image.FirstLine(work & "/fields.err")
+		End If
+	End If
+	If problem <> "" Then EmptyFieldCharts problem
+	UpdateFieldCharts = problem
+End Function
+
+' The number of field rows of the prescription file URL: rows from
+' FM_FIELD_ROW on whose first cell, trimmed, reads "field" in any case.
+Function FieldRowCount(url As String) As Long
+	Dim lines, r As Long
+	If Not FileExists(url) Then Exit Function
+	lines = ReadShiftJisLines(url)
+	For r = FM_FIELD_ROW To UBound(lines)
+		If LCase(Trim(Split(lines(r) & Chr(9), Chr(9))(0))) = "field" Then FieldRowCount = FieldRowCount + 1
+	Next r
+End Function
+
+Sub EmptyFieldCharts(reason As String)
+	EmptyChart "FieldCurvature", FIELD_LEFT, FIELD_TOP, FIELD_WIDE, FIELD_HIGH, "Field curvature: " & reason, FIELDS_SHEET
+	EmptyChart "Distortion", FIELD_LEFT + FIELD_WIDE + GAP, FIELD_TOP, FIELD_WIDE, FIELD_HIGH, "Distortion: " & reason, _
+		FIELDS_SHEET
+End Sub
+
+' The two charts from lens-info's TSV LINES (a header, then the rows of
+' each wavelength together), its columns found by their names; "" or what
+' is missing.
+Function DrawFieldCurves(lines) As String
+	Dim header, wave As Long, fieldColumn As Long, tangential As Long, sagittal As Long, distortion As Long
+	Dim fieldTitle As String, curvature As Object, distorted As Object, first As Long, n As Long, group As Long
+	Dim column As Long, label As String
+	If UBound(lines) < 1 Then
+		DrawFieldCurves = "lens-info printed no field points"
+		Exit Function
+	End If
+	header = TsvFields(lines(0))
+	wave = ColumnOf(header, "wavelength_nm")
+	fieldColumn = ColumnOf(header, "field_angle_rad")
+	fieldTitle = "field angle (rad)"
+	If fieldColumn < 0 Then
+		fieldColumn = ColumnOf(header, "object_height_mm")
+		fieldTitle = "object height (mm)"
+	End If
+	tangential = ColumnOf(header, "tangential_focus_mm")
+	sagittal = ColumnOf(header, "sagittal_focus_mm")
+	distortion = ColumnOf(header, "distortion_percent")
+	If wave < 0 Or fieldColumn < 0 Or tangential < 0 Or sagittal < 0 Or distortion < 0 Then
+		DrawFieldCurves = "lens-info's field curves lack a column: " & lines(0)
+		Exit Function
+	End If
+	curvature = NewXYChart("FieldCurvature", FIELD_LEFT, FIELD_TOP, FIELD_WIDE, FIELD_HIGH, _
+		"Field curvature: tangential T (solid), sagittal S (dashed)", FIELDS_SHEET)
+	distorted = NewXYChart("Distortion", FIELD_LEFT + FIELD_WIDE + GAP, FIELD_TOP, FIELD_WIDE, FIELD_HIGH, _
+		"Distortion of the chief ray", FIELDS_SHEET)
+	first = 1
+	Do While first <= UBound(lines)
+		label = TsvFields(lines(first))(wave)
+		n = 0
+		Do While first + n <= UBound(lines)
+			If TsvFields(lines(first + n))(wave) <> label Then Exit Do
+			n = n + 1
+		Loop
+		label = FormatWave(label) & " nm"
+		CopyCurve lines, first, n, tangential, fieldColumn, column
+		AddSeries curvature, column, column + 1, n, label & " T", True, SpotColour(group), FIELD_DATA_SHEET
+		CopyCurve lines, first, n, sagittal, fieldColumn, column + 2
+		AddSeries curvature, column + 2, column + 3, n, label & " S", True, SpotColour(group), FIELD_DATA_SHEET
+		Dashed LastSeries(curvature)
+		CopyCurve lines, first, n, distortion, fieldColumn, column + 4
+		AddSeries distorted, column + 4, column + 5, n, label, True, SpotColour(group), FIELD_DATA_SHEET
+		column = column + 6
+		group = group + 1
+		first = first + n
+	Loop
+	SetAxisTitles curvature, "focus from the image surface (mm, + behind it)", fieldTitle
+	SetAxisTitles distorted, "distortion, 100 (real - paraxial) / paraxial height (%)", fieldTitle
+	FieldDiagram curvature
+	FieldDiagram distorted
+End Function
+
+' The legend below, and the same plot area in both charts, so that their
+' field axes stand side by side at the same height.
+Sub FieldDiagram(chart As Object)
+	Dim position As New com.sun.star.awt.Rectangle
+	chart.Legend.Alignment = com.sun.star.chart.ChartLegendPosition.BOTTOM
+	position.X = 2000 : position.Y = 1300
+	position.Width = FIELD_WIDE - position.X - 700 : position.Height = FIELD_HIGH - position.Y - 2800
+	chart.Diagram.setDiagramPositionExcludingAxes(position)
+End Sub
+
+' The tab-separated fields of a TSV line (without its line end), and one
+' empty field more, so that a short row has its first columns.
+Function TsvFields(line)
+	TsvFields = Split(Replace(Replace(line, Chr(13), ""), Chr(10), "") & Chr(9), Chr(9))
+End Function
+
+' The index of the column named NAME in HEADER, -1 if none.
+Function ColumnOf(header, name As String) As Long
+	Dim c As Long
+	ColumnOf = -1
+	For c = 0 To UBound(header)
+		If header(c) = name Then
+			ColumnOf = c
+			Exit Function
+		End If
+	Next c
+End Function
+
+' Columns X and FIELD of the N TSV lines from FIRST as the FieldData columns
+' COLUMN (x) and COLUMN + 1 (the field), from row 2; a value that is not a
+' number (nan, inf) as an empty cell.
+Sub CopyCurve(lines, first As Long, n As Long, x As Long, field As Long, column As Long)
+	Dim points(), j As Long, fields
+	ReDim points(n - 1)
+	For j = 0 To n - 1
+		fields = TsvFields(lines(first + j))
+		points(j) = Array(NumberOrEmpty(fields(x)), NumberOrEmpty(fields(field)))
+	Next j
+	ThisComponent.Sheets.getByName(FIELD_DATA_SHEET).getCellRangeByPosition(column, 1, column + 1, n).setDataArray(points)
+End Sub
+
+Function NumberOrEmpty(text As String)
+	NumberOrEmpty = ""
+	If LooksLikeNumber(text) Then NumberOrEmpty = Val(text)
+End Function
+
+Function LastSeries(chart As Object) As Object
+	Dim all
+	all = ChartType(chart).getDataSeries()
+	LastSeries = all(UBound(all))
+End Function
+
+Sub Dashed(series As Object)
+	Dim dash As New com.sun.star.drawing.LineDash
+	dash.Style = com.sun.star.drawing.DashStyle.RECT
+	dash.Dashes = 1 : dash.DashLen = 400 : dash.Distance = 250
+	series.LineStyle = com.sun.star.drawing.LineStyle.DASH
+	series.LineDash = dash
+	series.LineDashName = ""
+End Sub
+
 ' ---- chart helpers -----------------------------------------------------------------
 
 ' A new XY chart on the sheet Charts (or on SHEETNAME), without series.
@@ -443,9 +630,11 @@ Function NewXYChart(name As String, x As Long, y As Long, width As Long, height 
 	NewXYChart = chart
 End Function
 
-Sub EmptyChart(name As String, x As Long, y As Long, width As Long, height As Long, title As String)
-	Dim chart As Object
-	chart = NewXYChart(name, x, y, width, height, title)
+Sub EmptyChart(name As String, x As Long, y As Long, width As Long, height As Long, title As String, Optional sheetName)
+	Dim chart As Object, target As String
+	target = CHART_SHEET
+	If Not IsMissing(sheetName) Then target = sheetName
+	chart = NewXYChart(name, x, y, width, height, title, target)
 	chart.HasLegend = False
 	chart.Diagram.HasXAxis = False
 	chart.Diagram.HasYAxis = False

@@ -77,6 +77,13 @@ Sub RunJob()
 	WriteFlag folder, "3"
 	Charts.UpdateCharts
 	Layout.UpdateLayout folder, EngineExecutable(folder)
+	' The field curves come from lens-info: its failure is an error of the
+	' Run, after the report and the charts it could show.
+	problem = Charts.UpdateFieldCharts(folder, EngineExecutable(folder))
+	If problem <> "" Then
+		SetStatus "error: " & problem
+		Exit Sub
+	End If
 	SetStatus "done"
 	Exit Sub
 Failed:

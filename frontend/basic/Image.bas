@@ -36,9 +36,9 @@ Sub RunImage()
 		Exit Sub
 	End If
 	work = folder & "/" & IMAGE_FOLDER
-	PrepareImageFolder work
+	PrepareOutput work, "mtf"
 	WriteShiftJis work & "/IN_FM.txt", text
-	RunWithOutput tool, work
+	RunWithOutput tool, work, "mtf --tsv", "mtf"
 	If Not FileExists(work & "/mtf.tsv") Then
 		SetStatus "error: lens-image wrote no MTF: " & FirstLine(work & "/mtf.err")
 		Exit Sub
@@ -56,29 +56,33 @@ Failed:
 	SetStatus BasicError(Error$, Err, Erl)
 End Sub
 
-Sub PrepareImageFolder(work As String)
-	Dim fileAccess As Object, name
+' The folder WORK, made if missing, without the files of an earlier
+' "TOOL WORK ..." whose output is NAME.tsv (see RunWithOutput).
+Sub PrepareOutput(work As String, name As String)
+	Dim fileAccess As Object, suffix
 	fileAccess = createUnoService("com.sun.star.ucb.SimpleFileAccess")
 	If Not fileAccess.exists(work) Then fileAccess.createFolder(work)
-	For Each name In Array("mtf.tsv", "mtf.part", "mtf.err")
-		If fileAccess.exists(work & "/" & name) Then fileAccess.kill(work & "/" & name)
-	Next name
+	For Each suffix In Array(".tsv", ".part", ".err")
+		If fileAccess.exists(work & "/" & name & suffix) Then fileAccess.kill(work & "/" & name & suffix)
+	Next suffix
 End Sub
 
-' Runs "TOOL WORK mtf --tsv" with its output in WORK/mtf.tsv (put in place
-' only when the tool succeeds) and its messages in WORK/mtf.err, through a
+' Runs "TOOL WORK ARGUMENTS" with its output in WORK/NAME.tsv (put in place
+' only when the tool succeeds) and its messages in WORK/NAME.err, through a
 ' small script, since a macro cannot redirect a program's output itself.
-Sub RunWithOutput(tool As String, work As String)
+' ARGUMENTS and NAME are the macros' own words, never a cell's text.
+Sub RunWithOutput(tool As String, work As String, arguments As String, name As String)
 	Dim script As String
 	If OnWindows() Then
-		script = work & "/mtf.cmd"
-		WriteShiftJis script, "@""%~1"" ""%~2"" mtf --tsv > ""%~2\mtf.part"" 2> ""%~2\mtf.err"" && move /y ""%~2\mtf.part"" ""%~2\mtf.tsv"" > nul" _
-			& Chr(13) & Chr(10)
+		script = work & "/" & name & ".cmd"
+		WriteShiftJis script, "@""%~1"" ""%~2"" " & arguments & " > ""%~2\" & name & ".part"" 2> ""%~2\" & name _
+			& ".err"" && move /y ""%~2\" & name & ".part"" ""%~2\" & name & ".tsv"" > nul" & Chr(13) & Chr(10)
 		Shell Environ("ComSpec"), 0, "/c """ & QuotedArgument(ConvertFromURL(script)) & " " & QuotedArgument(ConvertFromURL(tool)) _
 			& " " & QuotedArgument(ConvertFromURL(work)) & """", True
 	Else
-		script = work & "/mtf.sh"
-		WriteShiftJis script, """$1"" ""$2"" mtf --tsv > ""$2/mtf.part"" 2> ""$2/mtf.err"" && mv ""$2/mtf.part"" ""$2/mtf.tsv""" & Chr(10)
+		script = work & "/" & name & ".sh"
+		WriteShiftJis script, """$1"" ""$2"" " & arguments & " > ""$2/" & name & ".part"" 2> ""$2/" & name & ".err"" && mv ""$2/" _
+			& name & ".part"" ""$2/" & name & ".tsv""" & Chr(10)
 		Shell "/bin/sh", 0, QuotedArgument(ConvertFromURL(script)) & " " & QuotedArgument(ConvertFromURL(tool)) & " " _
 			& QuotedArgument(ConvertFromURL(work)), True
 	End If
@@ -91,7 +95,8 @@ Function FirstLine(url As String) As String
 		Exit Function
 	End If
 	lines = ReadShiftJisLines(url)
-	If UBound(lines) < 0 Then FirstLine = "no message" Else FirstLine = lines(0)
+	' (the last line may keep its line end)
+	If UBound(lines) < 0 Then FirstLine = "no message" Else FirstLine = Replace(Replace(lines(0), Chr(13), ""), Chr(10), "")
 End Function
 
 ' The TSV's rows on the sheet Image from TABLE_ROW on, numbers as numbers;

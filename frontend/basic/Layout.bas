@@ -26,10 +26,9 @@ Sub UpdateLayout(folder As String, engine As String)
 	sheet = ThisComponent.Sheets.getByName(LAYOUT_SHEET)
 	RemovePicture sheet
 	job = Charts.ReportJob(Charts.UsedData(ThisComponent.Sheets.getByName("Report")))
-	source = folder & "/IN_FM.txt"
+	source = LensOfRun(folder, job)
 	what = "the lens of IN_FM (job " & job & ")"
-	If (job = 2 Or job = 3 Or job = 5 Or job = 6) And FileExists(folder & "/OUT_FM.txt") Then
-		source = folder & "/OUT_FM.txt"
+	If source <> folder & "/IN_FM.txt" Then
 		what = "the lens job " & job & " left (OUT_FM.txt; Accept takes it into the sheet Lens)"
 	End If
 	sheet.getCellByPosition(0, 0).String = "Layout: " & what
@@ -62,6 +61,15 @@ Sub UpdateLayout(folder As String, engine As String)
 	End If
 	ShowProblem sheet, "drawn by lens-plot from " & ConvertFromURL(source) & ", traced as job 1 by lens-run"
 End Sub
+
+' The prescription of the last run, JOB: after an optimisation the lens it
+' left ("OUT_FM.txt"), else the folder's "IN_FM.txt".
+Function LensOfRun(folder As String, job As Integer) As String
+	LensOfRun = folder & "/IN_FM.txt"
+	If (job = 2 Or job = 3 Or job = 5 Or job = 6) And FileExists(folder & "/OUT_FM.txt") Then
+		LensOfRun = folder & "/OUT_FM.txt"
+	End If
+End Function
 
 Sub ShowProblem(sheet As Object, text As String)
 	sheet.getCellByPosition(0, 1).String = text

@@ -33,7 +33,8 @@ std::string draw_mtf(const std::vector<MtfField>& fields, const std::string& tit
   const std::vector<std::string> colours = wavelength_colours(waves);
   const double panel_width = 520, panel_height = 340, gap = 90;
   const int columns = fields.size() > 1 ? 2 : 1;
-  const int rows = static_cast<int>((fields.size() + 1) / static_cast<std::size_t>(columns));
+  const std::size_t across = static_cast<std::size_t>(columns);
+  const int rows = static_cast<int>((fields.size() + across - 1) / across);
   const double width = 90 + columns * (panel_width + gap);
   const double legend_top = 80 + rows * (panel_height + 80);
   const double height = legend_top + 18.0 * static_cast<double>(waves.size() + 2) + 40;

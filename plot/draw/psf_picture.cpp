@@ -71,7 +71,7 @@ std::string draw_psf(const std::vector<PsfMap>& maps, const std::string& title) 
                  format_number("%.1f nm", map.wavelength_nm) + ", peak " + format_number("%.4f", peak),
              small);
     svg.text({left, top - 8},
-             format_number("%.1f", span_x) + " x " + format_number("%.1f", span_y) + " um about " +
+             format_number("%.1f", span_x) + " x " + format_number("%.1f", span_y) + " \xC2\xB5m about " +
                  format_number("(%.4f, ", map.x[(last + 1) / 2]) + format_number("%.4f) mm", map.y[(last + 1) / 2]),
              small);
   }

@@ -19,7 +19,9 @@ macro shows nothing else. Checked:
   sequences, read through UNO, against the report, the Layout picture
   against lens-plot's, Status, and after Accept the report against lens-run
   on OUT_FM.txt; the sheets Image (lens-image's MTF) and Fields (the field
-  rows), and a prescription written by lens-import;
+  rows, and after consecutive Runs of lenses with and without them the field
+  charts' data against lens-info --fields --tsv, lens-info's failures in
+  Status), and a prescription written by lens-import;
 - GLASSINDEX against the table's formulas, its near names against
   lens-import's; the sheet Glass against the table;
 - a missing engine, an engine that never answers, an unknown glass and an
@@ -330,6 +332,7 @@ def shipped_triplet(context):
             check(len(series) == 1, '%s: %d series' % (spot, len(series)))
             x, y = chart.Diagram.XAxis, chart.Diagram.YAxis
             check(abs((x.Max - x.Min) - (y.Max - y.Min)) < 1e-12, '%s: the axes have different scales' % spot)
+        check_field_charts(context, workbook, fields_expected=False)
         for other in ('XFan', 'YFan', 'Merit'):
             title = charts[other].Title.String
             check('did not run' in title or 'no optimisation' in title, '%s says %r' % (other, title))
@@ -696,7 +699,7 @@ def fields_table(context):
     """Load takes a prescription's field rows into the sheet Fields, which
     feeds IN_FM's rows from 120 on: the same fields reach the tools, a field
     added on the sheet too; the layout draws them."""
-    source = REPO / 'tests' / 'data' / 'fields' / 'cooke-triplet-stop-at-start' / 'IN_FM.txt'
+    source = source_with_fields()
     with case_workbook(context, 'fields', context.engine) as workbook:
         shutil.copyfile(source, workbook.folder / 'IN_FM.txt')
         status, _ = workbook.call('LoadInputs')
@@ -711,6 +714,7 @@ def fields_table(context):
         check(fresh_report(workbook) == lens_run(context.lens_run, source.parent, context.work / 'fields-lens-run'),
               'the report differs from lens-run on the loaded file')
         check_layout(context, workbook, workbook.folder / 'IN_FM.txt')
+        points = [check_field_charts(context, workbook)]
         fields = workbook.sheet('Fields')
         fields.getCellByPosition(2, 4 + len(loaded)).Value = -0.1
         status, _ = workbook.call('RunJob')
@@ -718,8 +722,92 @@ def fields_table(context):
         added = field_rows((workbook.folder / 'IN_FM.txt').read_bytes())
         check(added == loaded + [(0.0, -0.1, 0.0, 0.0, 1.0)], 'a field added on the sheet Fields: %r' % added)
         check_layout(context, workbook, workbook.folder / 'IN_FM.txt')
+        points.append(check_field_charts(context, workbook))
+        # Consecutive Runs of other lenses: object heights (SCANMODE 2), then
+        # a lens without field rows.
+        for source, fields_expected in ((REPO / 'tests' / 'data' / 'fields' / 'tessar-finite-object', True),
+                                        (REPO / 'examples' / 'triplet', False)):
+            for name in ('IN_FM.txt', 'IN_FM2.txt'):
+                if (source / name).is_file():
+                    shutil.copyfile(source / name, workbook.folder / name)
+                elif (workbook.folder / name).exists():
+                    (workbook.folder / name).unlink()
+            workbook.call('LoadInputs')
+            status, _ = workbook.call('RunJob')
+            check(status == 'done', 'RunJob on %s: Status %r' % (source.name, status))
+            points.append(check_field_charts(context, workbook, fields_expected))
+        # lens-info missing, then failing: Status says so, the charts too.
+        lonely = context.work / 'fields-engine-alone'
+        lonely.mkdir()
+        shutil.copyfile(context.engine, lonely / 'lens-engine')
+        (lonely / 'lens-engine').chmod(0o755)
+        workbook.set_named('EnginePath', str(lonely / 'lens-engine'))
+        shutil.copyfile(source_with_fields(), workbook.folder / 'IN_FM.txt')
+        workbook.call('LoadInputs')
+        fake = lonely / 'lens-info'
+        for script, expected in ((None, 'error: lens-info not found beside the engine or on the PATH'),
+                                 ('#!/bin/sh\necho "lens-info: no curves today" >&2\nexit 1\n',
+                                  'error: lens-info wrote no field curves: lens-info: no curves today')):
+            if script:
+                fake.write_text(script)
+                fake.chmod(0o755)
+            status, _ = workbook.call('RunJob')
+            check(status == expected, 'RunJob, lens-info %s: Status %r' % ('failing' if script else 'missing', status))
+            compare_report_sheet(fresh_report(workbook), workbook.used_data('Report'))
+            for name, chart in chart_models(workbook, 'Fields').items():
+                check(expected[len('error: '):] in chart.Title.String and not chart_series(chart),
+                      '%s after lens-info failed: %r' % (name, chart.Title.String))
+        workbook.set_named('EnginePath', str(context.engine))
         stop_engine(workbook)
-    return '%d fields loaded and exported, one added, the layout of each' % len(loaded)
+    return '%d fields loaded and exported, one added, the layout of each; field charts of %s points; lens-info ' \
+        'missing and failing in Status' % (len(loaded), ', '.join(str(n) for n in points))
+
+
+def source_with_fields():
+    return REPO / 'tests' / 'data' / 'fields' / 'cooke-triplet-stop-at-start' / 'IN_FM.txt'
+
+
+def check_field_charts(context, workbook, fields_expected=True):
+    """The charts of the sheet Fields against lens-info --fields --tsv on the
+    prescription the Run exported (its columns read by their names): the
+    tangential and sagittal foci and the distortion of each wavelength
+    against the field; without field rows, charts that say there are none.
+    Returns the number of points compared."""
+    charts = chart_models(workbook, 'Fields')
+    check(sorted(charts) == ['Distortion', 'FieldCurvature'], 'charts of the sheet Fields %r' % sorted(charts))
+    curvature, distortion = chart_series(charts['FieldCurvature']), chart_series(charts['Distortion'])
+    if not fields_expected:
+        for name, chart in charts.items():
+            check('no fields' in chart.Title.String and not chart_series(chart), '%s without field rows: %r, %d series'
+                  % (name, chart.Title.String, len(chart_series(chart))))
+        return 0
+    folder = context.work / ('fields-%d' % next(context.counter))
+    folder.mkdir()
+    shutil.copyfile(workbook.folder / 'IN_FM.txt', folder / 'IN_FM.txt')
+    result = subprocess.run([str(context.lens_info), str(folder), '--fields', '--tsv'], stdin=subprocess.DEVNULL,
+                            capture_output=True, check=True)
+    lines = result.stdout.decode().splitlines()
+    header = lines[0].split('\t')
+    rows = [dict(zip(header, line.split('\t'))) for line in lines[1:]]
+    field_name = 'field_angle_rad' if 'field_angle_rad' in header else 'object_height_mm'
+    groups = []
+    for row in rows:
+        if not groups or groups[-1][0] != row['wavelength_nm']:
+            groups.append((row['wavelength_nm'], []))
+        groups[-1][1].append({k: float(v) for k, v in row.items()})
+    check(len(curvature) == 2 * len(groups) and len(distortion) == len(groups),
+          'field charts: %d and %d series for %d wavelengths' % (len(curvature), len(distortion), len(groups)))
+    points = 0
+    for g, (wavelength, values) in enumerate(groups):
+        for series, column in ((curvature[2 * g], 'tangential_focus_mm'), (curvature[2 * g + 1], 'sagittal_focus_mm'),
+                               (distortion[g], 'distortion_percent')):
+            compare_points('%s at %s nm' % (column, wavelength), series, [(v[column], v[field_name]) for v in values])
+            points += len(values)
+    unit = 'field angle (rad)' if field_name == 'field_angle_rad' else 'object height (mm)'
+    for name, chart in charts.items():
+        check(chart.Diagram.YAxisTitle.String == unit, '%s: the field axis says %r' % (name, chart.Diagram.YAxisTitle.String))
+        check(not chart.hasInternalDataProvider(), '%s plots a table of its own, not the cells' % name)
+    return points
 
 
 def image_sheet(context):
@@ -1003,6 +1091,32 @@ def embedded_macros(context):
         return 'modules %s, named ranges, buttons' % ', '.join(MODULES)
 
 
+def script_command_lines(context):
+    """Every executable of frontend/ answers --help and --version, and a wrong
+    call with one line naming the wrong argument, then the usage, status 2."""
+    scripts = sorted(p for p in (REPO / 'frontend').iterdir() if p.is_file() and os.access(p, os.X_OK))
+    check(scripts, 'no executable in frontend/')
+    for script in scripts:
+        name = script.name
+
+        def call(*arguments):
+            return subprocess.run([sys.executable, str(script)] + list(arguments), stdin=subprocess.DEVNULL,
+                                  capture_output=True, text=True, timeout=60)
+
+        shown = call('--help')
+        check(shown.returncode == 0 and shown.stdout.startswith('usage: %s ' % name), '%s --help: %d %r'
+              % (name, shown.returncode, shown.stdout[:80]))
+        shown = call('--version')
+        check(shown.returncode == 0 and re.match(r'%s \d+\.\d+\.\d+' % re.escape(name), shown.stdout),
+              '%s --version: %d %r' % (name, shown.returncode, shown.stdout))
+        shown = call('--no-such-option')
+        lines = shown.stderr.splitlines()
+        check(shown.returncode == 2 and len(lines) >= 2 and lines[0].startswith(name + ': ')
+              and '--no-such-option' in lines[0] and lines[1].startswith('usage: %s ' % name),
+              '%s --no-such-option: %d %r' % (name, shown.returncode, shown.stderr))
+    return ', '.join(s.name for s in scripts)
+
+
 class Context:
     pass
 
@@ -1022,11 +1136,12 @@ def main(argv):
     context.lens_plot = context.lens_run.parent / 'lens-plot'
     context.lens_import = context.lens_run.parent / 'lens-import'
     context.lens_image = context.lens_run.parent / 'lens-image'
+    context.lens_info = context.lens_run.parent / 'lens-info'
     context.counter = itertools.count()
     context.work = Path(options.work).resolve()
     context.work.mkdir(parents=True, exist_ok=True)
 
-    cases = [('macros', embedded_macros), ('numbers', number_text), ('glass-sheet', glass_sheet),
+    cases = [('scripts', script_command_lines), ('macros', embedded_macros), ('numbers', number_text), ('glass-sheet', glass_sheet),
              ('glassindex', glass_index), ('errors', errors_leave_inputs), ('shipped-triplet', shipped_triplet),
              ('fan-merit-charts', fan_and_merit_charts), ('session', session), ('image', image_sheet), ('fields', fields_table),
              ('imported', imported_lens),

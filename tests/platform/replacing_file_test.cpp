@@ -99,6 +99,31 @@ TEST(ReplacingFile, ReplacesWhateverHoldsTheName) {
 
 // Every candidate name taken: the file cannot be written, and the reason
 // says so (not "File exists", which would be the temporary's).
+// The disk's writing is started chunk by chunk as the bytes come: pieces
+// below a chunk, one write across several chunks, an end inside a chunk,
+// and a second file by the same writer all arrive byte for byte.
+TEST(ReplacingFile, ALargeFileWrittenInPiecesOfEverySizeArrivesWhole) {
+  ScratchDir dir;
+  dir.enter();
+  constexpr std::size_t kChunk = static_cast<std::size_t>(platform::kWritebackChunk);
+  std::string bytes(3 * kChunk + kChunk / 2 + 7, '\0');
+  for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>((i * 2654435761u) >> 13);
+  const std::size_t pieces[] = {1, 65536, kChunk - 65537, 1, 2 * kChunk + 12345};
+  platform::ReplacingFile file;
+  for (const char* name : {"report", "second"}) {
+    ASSERT_TRUE(file.open(name));
+    std::size_t at = 0;
+    for (const std::size_t piece : pieces) {
+      ASSERT_TRUE(file.write(bytes.data() + at, piece));
+      at += piece;
+    }
+    ASSERT_TRUE(file.write(bytes.data() + at, bytes.size() - at));
+    ASSERT_TRUE(file.commit());
+    EXPECT_TRUE(read_file(name) == bytes) << name;
+  }
+  EXPECT_EQ(entries(dir), (std::vector<std::string>{"report", "second"}));
+}
+
 TEST(ReplacingFile, EveryNameForTheTemporaryTakenIsAFailure) {
   ScratchDir dir;
   dir.enter();

@@ -9,7 +9,7 @@
 # under CI, where that is a failure.
 #
 # LENS_ENGINE and LENS_RUN name the programs to use (default: build/,
-# built when missing); lens-plot, lens-import and lens-image are taken from
+# built when missing); lens-plot, lens-import, lens-image and lens-info are taken from
 # beside lens-run. The work files are removed after a pass and kept
 # after a failure.
 set -euo pipefail
@@ -29,10 +29,10 @@ engine=${LENS_ENGINE:-build/lens-engine}
 lens_run=${LENS_RUN:-build/lens-run}
 tools_dir=$(dirname "$lens_run")
 if [ ! -x "$engine" ] || [ ! -x "$lens_run" ] || [ ! -x "$tools_dir/lens-plot" ] || [ ! -x "$tools_dir/lens-import" ] ||
-  [ ! -x "$tools_dir/lens-image" ]; then
+  [ ! -x "$tools_dir/lens-image" ] || [ ! -x "$tools_dir/lens-info" ]; then
   jobs=$(suite_jobs)
   cmake -S . -B build >/dev/null
-  cmake --build build -j "$jobs" --target lens-engine lens-run lens-plot lens-import lens-image >/dev/null
+  cmake --build build -j "$jobs" --target lens-engine lens-run lens-plot lens-import lens-image lens-info >/dev/null
 fi
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/lens-frontend.XXXXXX")
