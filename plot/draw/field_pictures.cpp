@@ -74,11 +74,7 @@ void draw_field_panel(SvgWriter& svg, const FieldBundle& field, const SpotStatis
   caption.size = 11;
   svg.text({at.x, at.y + 15}, start_values_text(field), caption, {{"class", "caption"}});
   if (s.drawn > 0) {
-    svg.text({at.x, at.y + 30},
-             "centroid X " + format_number("%.6f", s.centroid_x) + ", Y " + format_number("%.6f", s.centroid_y) + " mm",
-             caption, {{"class", "caption"}});
-    svg.text({at.x, at.y + 45}, "rms radius " + length_text(s.rms_radius) + ", largest " + length_text(s.max_radius),
-             caption, {{"class", "caption"}, {"data-rms-radius", format_number("%.9g", s.rms_radius)}});
+    draw_spot_statistics(svg, {at.x, at.y + 30}, 15, s, caption);
   } else {
     svg.text({at.x, at.y + 30}, "no spot ray reaches the image surface", caption, {{"class", "caption"}});
   }

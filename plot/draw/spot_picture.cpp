@@ -26,6 +26,16 @@ bool finite_spot(const SpotRow& row) { return std::isfinite(row.x) && std::isfin
 
 }  // namespace
 
+void draw_spot_statistics(SvgWriter& svg, Point at, double line_step, const SpotStatistics& s,
+                          const TextStyle& caption) {
+  svg.text(at,
+           "centroid X " + format_number("%.6f", s.centroid_x) + ", Y " + format_number("%.6f", s.centroid_y) + " mm",
+           caption, {{"class", "caption"}});
+  svg.text({at.x, at.y + line_step},
+           "rms radius " + length_text(s.rms_radius) + ", largest " + length_text(s.max_radius), caption,
+           {{"class", "caption"}, {"data-rms-radius", format_number("%.9g", s.rms_radius)}});
+}
+
 SpotStatistics spot_statistics(const std::vector<SpotRow>& spots) {
   SpotStatistics s;
   double sx = 0.0;
@@ -140,11 +150,7 @@ void draw_panel_captions(SvgWriter& svg, const RayTraceWavelength& wave, const S
   caption.bold = false;
   caption.fill = "#222";
   if (s.drawn > 0) {
-    svg.text({at.x, at.y + 17},
-             "centroid X " + format_number("%.6f", s.centroid_x) + ", Y " + format_number("%.6f", s.centroid_y) + " mm",
-             caption, {{"class", "caption"}});
-    svg.text({at.x, at.y + 34}, "rms radius " + length_text(s.rms_radius) + ", largest " + length_text(s.max_radius),
-             caption, {{"class", "caption"}, {"data-rms-radius", format_number("%.9g", s.rms_radius)}});
+    draw_spot_statistics(svg, {at.x, at.y + 17}, 17, s, caption);
   } else {
     svg.text({at.x, at.y + 17}, "no spot ray to draw", caption, {{"class", "caption"}});
   }

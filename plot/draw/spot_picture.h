@@ -31,6 +31,11 @@ SpotStatistics spot_statistics(const std::vector<SpotRow>& spots);
 // A length in mm shown in mm, or in micrometres below 1 mm.
 std::string length_text(double mm);
 
+// The centroid line at `at` and the rms line `line_step` below it, under a
+// spot panel.
+void draw_spot_statistics(SvgWriter& svg, Point at, double line_step, const SpotStatistics& s,
+                          const TextStyle& caption);
+
 // A spot panel's square frame at `corner`, `panel` px wide, its cross through
 // the centre and the axis names X and Y.
 void draw_panel_frame(SvgWriter& svg, Point corner, double panel);
