@@ -1,63 +1,34 @@
-// lens-info on every field of a 20-field lens: the Cooke triplet of the
-// field figures (tests/data/fields/cooke-triplet-stop-at-start) with 20
-// fields from the axis to 20 degrees in its field rows, three wavelengths.
-// Times, in this process, the first-order table (--tsv, which reads the
+// lens-info and lens-image on every field of a 20-field lens: the Cooke
+// triplet of the field figures (tests/data/fields/cooke-triplet-stop-at-start)
+// with 20 fields from the axis to 20 degrees in its field rows, three
+// wavelengths (bench/twenty_field_lens.h). Times, in this process, the first-order table (--tsv, which reads the
 // fields and traces field 1's marginal and chief rays), the field curves at
 // the 20 fields' fractions (--fields --steps 19: per wavelength and point a
 // chief ray and four neighbours, by the textbook trace) and the same table on
-// the sheet with its field rows removed, as the baseline of the ratios.
+// the sheet with its field rows removed, as the baseline of the ratios; then
+// lens-image's diffraction MTF, Strehl ratio and encircled energy (--tsv) of
+// every field on one core and on every core, with the speed-up, and checks
+// that both print the same table.
 //
-//   bench_field_curves_benchmark [--repeats N]
+//   bench_field_curves_benchmark [--repeats N] [--image-repeats N]
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "bench/twenty_field_lens.h"
+#include "image/image_tool.h"
 #include "paraxial/info_tool.h"
+#include "platform/worker_pool.h"
 
 namespace {
 
-namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
-
-constexpr int kFields = 20;
-
-std::string read_file(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
-}
-
-void write_file(const std::string& path, const std::string& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
-
-// The sheet's first 120 rows, then `fields` field rows (field 1 is the
-// central ray on the axis, so kFields - 1 rows make kFields fields).
-std::string sheet_with_fields(const std::string& sheet, int rows) {
-  std::string head;
-  std::size_t at = 0;
-  for (int line = 0; line < 120 && at < sheet.size(); ++line) {
-    const std::size_t end = sheet.find('\n', at);
-    head += sheet.substr(at, end - at + 1);
-    at = end + 1;
-  }
-  for (int f = 1; f <= rows; ++f) {
-    char row[128];
-    const double angle = 20.0 * f / rows * 3.14159265358979323846 / 180;
-    std::snprintf(row, sizeof row, "field\t0\t%.17g\t0\t0\t1\n", -angle);
-    head += row;
-  }
-  return head;
-}
+using bench::kLensFields;
 
 // The median seconds of `repeats` runs of lens-info with `arguments`.
 double median_seconds(std::vector<std::string> arguments, int repeats) {
@@ -79,36 +50,56 @@ double median_seconds(std::vector<std::string> arguments, int repeats) {
   return times[times.size() / 2];
 }
 
+// The fastest of `repeats` runs of lens-image DIR ANALYSIS --tsv, and its table.
+double best_image_seconds(const std::string& folder, const std::string& analysis, int repeats, std::string& table) {
+  double best = 1e300;
+  for (int r = 0; r < repeats; ++r) {
+    std::FILE* out = std::tmpfile();
+    std::FILE* sink = std::fopen("/dev/null", "wb");
+    std::vector<std::string> arguments = {"lens-image", folder, "--tsv"};
+    std::istringstream words(analysis);
+    for (std::string word; words >> word;) arguments.push_back(word);
+    std::vector<char*> argv;
+    for (std::string& a : arguments) argv.push_back(a.data());
+    const Clock::time_point start = Clock::now();
+    const int status = image::run_lens_image(static_cast<int>(argv.size()), argv.data(), out, sink);
+    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    std::fclose(sink);
+    if (status != 0) {
+      std::fprintf(stderr, "lens-image %s exited %d\n", analysis.c_str(), status);
+      std::exit(1);
+    }
+    best = std::min(best, seconds);
+    table.clear();
+    std::rewind(out);
+    char buffer[4096];
+    std::size_t count;
+    while ((count = std::fread(buffer, 1, sizeof buffer, out)) > 0) table.append(buffer, count);
+    std::fclose(out);
+  }
+  return best;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   int repeats = 21;
+  int image_repeats = 3;
   for (int i = 1; i + 1 < argc; ++i) {
     if (std::strcmp(argv[i], "--repeats") == 0) repeats = std::max(1, std::atoi(argv[i + 1]));
+    if (std::strcmp(argv[i], "--image-repeats") == 0) image_repeats = std::max(1, std::atoi(argv[i + 1]));
   }
-  const std::string sheet = read_file(std::string(LENS_SOURCE_DIR) +
-                                      "/tests/data/fields/cooke-triplet-stop-at-start/IN_FM.txt");
-  if (sheet.empty()) {
-    std::fprintf(stderr, "the Cooke triplet's sheet is missing\n");
-    return 1;
-  }
-  const fs::path root = fs::temp_directory_path() / ("lens-field-bench-" + std::to_string(std::rand()));
-  fs::create_directories(root / "many");
-  fs::create_directories(root / "one");
-  write_file((root / "many" / "IN_FM.txt").string(), sheet_with_fields(sheet, kFields - 1));
-  write_file((root / "one" / "IN_FM.txt").string(), sheet_with_fields(sheet, 0));
-  const std::string many = (root / "many").string();
-  const std::string one = (root / "one").string();
+  const bench::TwentyFieldLens lens;
+  const std::string many = lens.many();
+  const std::string one = lens.one();
+  const std::string steps = std::to_string(kLensFields - 1);
 
   const double first_one = median_seconds({"lens-info", "--tsv", one}, repeats);
   const double first_many = median_seconds({"lens-info", "--tsv", many}, repeats);
-  const double curves_many = median_seconds({"lens-info", "--fields", "--steps", std::to_string(kFields - 1), "--tsv",
-                                             many},
-                                            repeats);
-  const double readable_many = median_seconds({"lens-info", "--fields", "--steps", std::to_string(kFields - 1), many},
-                                              repeats);
+  const double curves_many = median_seconds({"lens-info", "--fields", "--steps", steps, "--tsv", many}, repeats);
+  const double readable_many = median_seconds({"lens-info", "--fields", "--steps", steps, many}, repeats);
 
-  std::printf("lens-info on a %d-field Cooke triplet, 3 wavelengths, median of %d runs\n", kFields, repeats);
+  std::printf("lens-info on a %d-field Cooke triplet, 3 wavelengths, median of %d runs\n", kLensFields, repeats);
   std::printf("%-52s %12s %8s\n", "", "seconds", "ratio");
   std::printf("%-52s %12.6f %8.2f\n", "--tsv, no field rows (baseline)", first_one, 1.0);
   std::printf("%-52s %12.6f %8.2f\n", "--tsv, 20 fields", first_many, first_many / first_one);
@@ -116,7 +107,28 @@ int main(int argc, char** argv) {
               curves_many / first_one);
   std::printf("%-52s %12.6f %8.2f\n", "--fields --steps 19 (readable), 20 field points", readable_many,
               readable_many / first_one);
-  std::error_code ignored;
-  fs::remove_all(root, ignored);
-  return 0;
+
+  // lens-image on every field, one core against every core: the same table.
+  int status = 0;
+  std::printf("\nlens-image --tsv on every field of the same lens, best of %d runs (%d cores)\n", image_repeats,
+              platform::available_workers());
+  std::printf("%-34s %12s %12s %10s\n", "", "1 core (s)", "all (s)", "speed-up");
+  // ee at the pupil grid of the others: without --grid it chooses up to
+  // 1024 samples for the outer fields' large spots (tens of seconds).
+  const std::vector<std::vector<std::string>> analyses = {{"mtf", "diffraction MTF, 11 frequencies"},
+                                                          {"psf", "Strehl ratio"},
+                                                          {"ee --grid 128", "encircled energy, grid 128"}};
+  for (const auto& analysis : analyses) {
+    std::string table_one, table_all;
+    platform::worker_threads = 1;
+    const double single = best_image_seconds(many, analysis[0], image_repeats, table_one);
+    platform::worker_threads = 0;
+    const double every = best_image_seconds(many, analysis[0], image_repeats, table_all);
+    std::fflush(stdout);
+    const bool same = table_one == table_all;
+    if (!same) status = 1;
+    std::printf("%-34s %12.4f %12.4f %10.2f%s\n", analysis[1].c_str(), single, every, single / every,
+                same ? "" : "   DIFFERENT NUMBERS");
+  }
+  return status;
 }

@@ -1,5 +1,6 @@
 #include "image/encircled_energy.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "image/fft.h"
@@ -39,8 +40,7 @@ double field_of_view(const PupilBundle& bundle) {
   return bundle.wavelength_mm * bundle.grid / (2 * a);
 }
 
-EnergyTerms energy_terms(const PupilBundle& bundle, Vec2 centre) {
-  EnergyTerms terms;
+std::vector<Complex> otf_lattice(const PupilBundle& bundle) {
   const int N = bundle.grid;
   const int M = power_of_two_at_least(2 * N);
   std::vector<Complex> grid(static_cast<std::size_t>(M) * static_cast<std::size_t>(M));
@@ -55,22 +55,38 @@ EnergyTerms energy_terms(const PupilBundle& bundle, Vec2 centre) {
   plan.transform_2d(grid.data(), -1, scratch);
   for (Complex& value : grid) value = Complex(std::norm(value), 0.0);
   plan.transform_2d(grid.data(), +1, scratch);
+  return grid;
+}
 
+EnergyTerms energy_terms(const PupilBundle& bundle, Vec2 centre) {
+  return energy_terms(bundle, otf_lattice(bundle), centre);
+}
+
+EnergyTerms energy_terms(const PupilBundle& bundle, const std::vector<Complex>& lattice, Vec2 centre) {
+  EnergyTerms terms;
+  const int N = bundle.grid;
+  const int M = power_of_two_at_least(2 * N);
   const double n = static_cast<double>(bundle.pupil.size());
   const double norm = 1.0 / (static_cast<double>(M) * static_cast<double>(M) * n);
   const double step = 2.0 / N;  // pupil spacing, pupil radii
   const double det = bundle.A[0][0] * bundle.A[1][1] - bundle.A[0][1] * bundle.A[1][0];
   terms.scale = std::fabs(det) * step * step / (bundle.wavelength_mm * bundle.wavelength_mm);
   terms.half_period = field_of_view(bundle) / 2;
+  terms.window = M;
   const Vec2 offset{centre.x - bundle.chief_point.x, centre.y - bundle.chief_point.y};
-  terms.amplitude.reserve(static_cast<std::size_t>(2 * N) * static_cast<std::size_t>(N));
-  terms.radius.reserve(static_cast<std::size_t>(2 * N) * static_cast<std::size_t>(N));
+  const std::size_t most = static_cast<std::size_t>(2 * N) * static_cast<std::size_t>(N);
+  terms.amplitude.reserve(most);
+  terms.radius.reserve(most);
+  terms.twin_back.reserve(most);
+  // Where in the terms each kx of the current row went (-1: left out).
+  std::vector<long long> row_term(static_cast<std::size_t>(2 * N), -1);
   // One of each pair k, -k: ky > 0, or ky = 0 and kx > 0. C(-k) = conj(C(k))
   // and the phase factor is conjugated with it, so the pair adds 2 Re[...].
   for (int ky = 0; ky < N; ++ky) {
+    std::fill(row_term.begin(), row_term.end(), -1);
     for (int kx = -(N - 1); kx < N; ++kx) {
       if (ky == 0 && kx <= 0) continue;
-      const Complex c = grid[static_cast<std::size_t>(ky) * M + static_cast<std::size_t>((kx + M) % M)] * norm;
+      const Complex c = lattice[static_cast<std::size_t>(ky) * M + static_cast<std::size_t>((kx + M) % M)] * norm;
       if (modulus(c) < 1e-15) continue;
       const Vec2 f = bundle.map(Vec2{kx * step, ky * step});
       const double fx = f.x / bundle.wavelength_mm;
@@ -78,8 +94,16 @@ EnergyTerms energy_terms(const PupilBundle& bundle, Vec2 centre) {
       const double cycles = fx * offset.x + fy * offset.y;
       const double angle = 2 * kPi * (cycles - std::round(cycles));
       const double amplitude = 2 * (c.real() * std::cos(angle) - c.imag() * std::sin(angle));
+      const double radius = length_of(fx, fy);
+      // The mirror image -kx of the row came earlier; where the map keeps
+      // the mirror symmetry its radius is the same to the bit.
+      const long long here = static_cast<long long>(terms.radius.size());
+      const long long mirror = kx > 0 ? row_term[static_cast<std::size_t>(N - kx)] : -1;
+      const bool twin = mirror >= 0 && terms.radius[static_cast<std::size_t>(mirror)] == radius;
+      terms.twin_back.push_back(twin ? static_cast<int>(here - mirror) : 0);
+      row_term[static_cast<std::size_t>(kx + N)] = here;
       terms.amplitude.push_back(amplitude);
-      terms.radius.push_back(length_of(fx, fy));
+      terms.radius.push_back(radius);
     }
   }
   return terms;
@@ -91,9 +115,17 @@ double encircled_energy(const std::vector<const EnergyTerms*>& terms, const std:
   double total = 0;
   for (std::size_t j = 0; j < terms.size(); ++j) {
     const EnergyTerms& t = *terms[j];
+    // The Bessel values of the row so far, by term index modulo the window:
+    // a twin takes its mirror's value, the same to the bit.
+    const std::size_t mask = static_cast<std::size_t>(t.window) - 1;
+    std::vector<double> recent(static_cast<std::size_t>(t.window));
     double sum = kPi * r * r;  // k = 0, C(0) = 1
     for (std::size_t k = 0; k < t.amplitude.size(); ++k) {
-      sum += t.amplitude[k] * r * bessel_j1(2 * kPi * r * t.radius[k]) / t.radius[k];
+      const int back = t.twin_back[k];
+      const double j1 = back == 0 ? bessel_j1(2 * kPi * r * t.radius[k])
+                                  : recent[(k - static_cast<std::size_t>(back)) & mask];
+      recent[k & mask] = j1;
+      sum += t.amplitude[k] * r * j1 / t.radius[k];
     }
     total += weights[j] * t.scale * sum;
   }
@@ -141,8 +173,25 @@ std::array<double, 3> energy_radii(const std::vector<const EnergyTerms*>& terms,
   constexpr int kRefine = 12;
   std::vector<double> radii;
   std::vector<double> energies;
+  // The first pass in chunks, in order: the radii beyond the first one at
+  // 90 % are never looked at.
+  constexpr int kChunk = 32;
   for (int i = 1; i <= kFirst; ++i) radii.push_back(limit * i / kFirst);
-  energies_at(terms, weights, radii, energies);
+  energies.clear();
+  std::vector<double> chunk_radii, chunk_energies;
+  for (std::size_t from = 0; from < radii.size(); from += kChunk) {
+    const std::size_t to = std::min(radii.size(), from + kChunk);
+    chunk_radii.assign(radii.begin() + static_cast<std::ptrdiff_t>(from),
+                       radii.begin() + static_cast<std::ptrdiff_t>(to));
+    energies_at(terms, weights, chunk_radii, chunk_energies);
+    energies.insert(energies.end(), chunk_energies.begin(), chunk_energies.end());
+    bool all_reached = true;
+    for (const double target : targets) {
+      all_reached = all_reached && std::any_of(energies.begin(), energies.end(), [&](double e) { return e >= target; });
+    }
+    if (all_reached) break;
+  }
+  radii.resize(energies.size());
   double low[3], high[3], e_low[3], e_high[3];
   bool found[3] = {false, false, false};
   for (int t = 0; t < 3; ++t) {

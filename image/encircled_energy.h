@@ -13,6 +13,7 @@
 #pragma once
 
 #include <array>
+#include <complex>
 #include <vector>
 
 #include "image/pupil_bundle.h"
@@ -25,9 +26,21 @@ struct EnergyTerms {
   std::vector<double> amplitude;  // 2 Re[C(k) exp(...)], one per pair k, -k
   std::vector<double> radius;     // |f_k|, cycles/mm
   double half_period = 0;         // mm: the largest radius the sum means anything for
+  // Per term: 0, or how many terms back its twin is, a term of the same row
+  // (its mirror image -kx) with the same radius to the bit, whose Bessel
+  // value it reuses. Twins are less than `window` terms apart.
+  std::vector<int> twin_back;
+  int window = 1;  // a power of two
 };
 
-// The terms of `bundle` about `centre` (mm on the image surface).
+// The OTF on the lattice of pupil shifts, C(k) * M^2 * (pupil samples), from
+// the zero-padded pupil (M x M, M the power of two at least 2N, row-major,
+// kx and ky modulo M): what the terms about any point are made from.
+std::vector<std::complex<double>> otf_lattice(const PupilBundle& bundle);
+
+// The terms of `bundle` about `centre` (mm on the image surface), from its
+// lattice.
+EnergyTerms energy_terms(const PupilBundle& bundle, const std::vector<std::complex<double>>& lattice, Vec2 centre);
 EnergyTerms energy_terms(const PupilBundle& bundle, Vec2 centre);
 
 // The Bessel function J1 (rational approximations, absolute error below 1e-8).

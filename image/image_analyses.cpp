@@ -131,10 +131,12 @@ std::vector<EnergyRow> energy_rows(const std::vector<PupilBundle>& bundles) {
   std::vector<const EnergyTerms*> poly_terms;
   std::vector<double> poly_weights;
   for (const PupilBundle& b : bundles) {
-    own.push_back(energy_terms(b, b.chief_point));
+    // The lattice is the same about every point: two FFTs a wavelength.
+    const std::vector<std::complex<double>> lattice = otf_lattice(b);
+    own.push_back(energy_terms(b, lattice, b.chief_point));
     const std::array<double, 3> r = energy_radii({&own.back()}, {1.0});
     rows.push_back(EnergyRow{false, b.wavelength_nm, r[0], r[1], r[2]});
-    about_mean.push_back(same(c, b.chief_point) ? own.back() : energy_terms(b, c));
+    about_mean.push_back(same(c, b.chief_point) ? own.back() : energy_terms(b, lattice, c));
   }
   for (std::size_t j = 0; j < bundles.size(); ++j) {
     poly_terms.push_back(&about_mean[j]);

@@ -303,16 +303,22 @@ TEST(PsfEnergy, PeakOfTheEnergySumIsThatOfAUnitEnergyAiryPattern) {
   EXPECT_NEAR(image::encircled_energy({&terms}, {1.0}, terms.half_period), 1.0, 0.01);
 }
 
+// The double Gauss at 5 degrees (an aberrated off-axis bundle along y) at
+// its second wavelength, loaded in `dir`.
+PupilBundle double_gauss_bundle(test_support::ScratchDir& dir, int grid) {
+  test_support::copy_file(std::string(LENS_SOURCE_DIR) + "/tests/image/reference/dgauss_5/IN_FM.txt",
+                          dir.file("IN_FM.txt"));
+  dir.enter();
+  input::load_prescription();
+  return PupilBundle(optics::model, 1, image::central_field_of(optics::model), grid);
+}
+
 TEST(PsfEnergy, LatticeOtfFromTheFftEqualsTheTracedOtf) {
   // The encircled energy's OTF lattice (two FFTs of the padded pupil) and
   // the OTF from rays traced at the shift agree where the shift is a
   // lattice point, on an aberrated off-axis bundle.
   test_support::ScratchDir dir;
-  test_support::copy_file(std::string(LENS_SOURCE_DIR) + "/tests/image/reference/dgauss_5/IN_FM.txt",
-                          dir.file("IN_FM.txt"));
-  dir.enter();
-  input::load_prescription();
-  const PupilBundle bundle(optics::model, 1, image::central_field_of(optics::model), 32);
+  const PupilBundle bundle = double_gauss_bundle(dir, 32);
   // The terms about the chief point hold 2 Re C(k); compare the energy at
   // a small radius, which sums them all, with the traced C at every lattice
   // shift instead.
@@ -332,6 +338,28 @@ TEST(PsfEnergy, LatticeOtfFromTheFftEqualsTheTracedOtf) {
     }
   }
   EXPECT_NEAR(image::encircled_energy({&terms}, {1.0}, r), traced * terms.scale, 1e-9);
+}
+
+TEST(PsfEnergy, MirrorTermsSharingABesselValueGiveTheSameEnergyToTheBit) {
+  // An off-axis bundle along y: the map has no cross terms, so a term and
+  // its mirror image -kx share their radius and the sum reuses the Bessel
+  // value. The energy must be the one that evaluates every term, bit for bit.
+  test_support::ScratchDir dir;
+  const PupilBundle bundle = double_gauss_bundle(dir, 48);
+  const image::EnergyTerms shared = image::energy_terms(bundle, image::Vec2{bundle.chief_point.x + 1e-3, 0});
+  image::EnergyTerms alone = shared;
+  long long twins = 0;
+  for (std::size_t k = 0; k < shared.twin_back.size(); ++k) {
+    if (shared.twin_back[k] == 0) continue;
+    ++twins;
+    ASSERT_LT(shared.twin_back[k], shared.window);
+    ASSERT_EQ(shared.radius[k], shared.radius[k - static_cast<std::size_t>(shared.twin_back[k])]);
+    alone.twin_back[k] = 0;
+  }
+  EXPECT_GT(twins, static_cast<long long>(shared.radius.size()) / 3);
+  for (const double r : {1e-4, 2e-3, 0.01, shared.half_period}) {
+    EXPECT_EQ(image::encircled_energy({&shared}, {1.0}, r), image::encircled_energy({&alone}, {1.0}, r)) << r;
+  }
 }
 
 TEST(BesselJ1, AgreesWithTheLibrary) {
