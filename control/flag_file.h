@@ -1,5 +1,6 @@
 // The engine's side of "flag.txt": reading the command with the stamp of the
-// version read, and answering by an exchange that loses no command. A flag
+// version read, and answering so that no command is lost and no answer
+// is shown for a command the front end has since replaced. A flag
 // that cannot be read is reported once for each reason, and again after it
 // could be read in between.
 #pragma once

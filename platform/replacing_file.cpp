@@ -324,6 +324,51 @@ class ReadLease {
   bool held_ = false;
   std::uint64_t identity_ = 0;
 };
+#elif !defined(_WIN32)
+// No leases on this system: nobody is seen waiting to open the file.
+class ReadLease {
+ public:
+  explicit ReadLease(const char*) {}
+  bool held() const { return false; }
+  std::uint64_t identity() const { return 0; }
+  bool broken() const { return false; }
+};
+#endif
+
+#ifndef _WIN32
+enum class Held { Nothing, Folder, RegularFile, OtherFile };
+
+// What the file at `name` (the previous file, away from the target's name)
+// holds, in `previous`, once nobody holds it open for writing.
+Held look_at_previous(const char* name, const ReadLease& lease, PreviousFile& previous) {
+  const int descriptor = ::open(name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  struct stat status;
+  Held held = Held::Nothing;
+  if (descriptor >= 0 && fstat(descriptor, &status) == 0) {
+    held = S_ISDIR(status.st_mode) ? Held::Folder : S_ISREG(status.st_mode) ? Held::RegularFile : Held::OtherFile;
+  }
+  if (held == Held::RegularFile) {
+    previous.regular = true;
+    // What left is the leased file (nobody writes it), or one put there
+    // meanwhile: wait (briefly) until nobody holds that one open for
+    // writing.
+    if (!lease.held() || lease.identity() != identity_of(descriptor)) {
+      const ReadLease settled(name);
+    }
+    unsigned char byte = 0;
+    ssize_t count;
+    do {
+      count = ::pread(descriptor, &byte, 1, 0);
+    } while (count < 0 && errno == EINTR);
+    if (count == 1) previous.first_byte = byte;
+    previous.stamp = stamp_of_open_file(descriptor);
+    // A writer waits to open the previous file: whatever it writes must
+    // reach the flag, so the file counts as changed and gets its name back.
+    if (lease.broken()) previous.first_byte = kBeingWritten;
+  }
+  if (descriptor >= 0) ::close(descriptor);
+  return held;
+}
 #endif
 
 // Splits "<name>.<process>-<k><suffix>": the process, or -1 when the entry
@@ -502,7 +547,7 @@ bool same_contents_version(const FileStamp& now, const FileStamp& then) {
 bool ReplacingFile::commit_keeping_previous(PreviousFile& previous, const FileStamp* expected) {
   previous = PreviousFile{};
   if (!finish_temporary()) return false;
-#ifdef __linux__
+#ifndef _WIN32
   // Held from before the look at the target until after the look at what
   // came back: a writer that opens the previous file meanwhile is seen.
   const ReadLease lease(target_);
@@ -517,6 +562,80 @@ bool ReplacingFile::commit_keeping_previous(PreviousFile& previous, const FileSt
     forget_temporary();
     return true;
   }
+#ifdef __linux__
+  // The previous file first leaves the target's name for a set-aside one
+  // and is looked at there; only then does the new file take the free name,
+  // and neither rename replaces anything. A program that reads the target
+  // meanwhile finds no file, never the new one in place of a file that
+  // changed; a file put there meanwhile keeps the name. Where the system
+  // cannot rename so, the exchange below is made instead.
+  char aside[240] = {};
+  bool named = false;
+  for (int k = 0; k < kTemporaryCandidates && !named; ++k) {
+    struct stat status;
+    named = unique_name(target_, own_process(), k, kSetAsideSuffix, aside) && lstat(aside, &status) != 0 &&
+            errno == ENOENT;
+  }
+  if (named && rename_with(target_, aside, kNoReplace) == 0) {
+    PreviousFile seen;
+    const Held held = look_at_previous(aside, lease, seen);
+    const bool changed = held == Held::RegularFile && expected != nullptr &&
+                         (!same_contents_version(seen.stamp, *expected) || seen.first_byte == kBeingWritten);
+    if (held == Held::Folder || changed) {
+      // It gets its name back, unless a newer file took the name meanwhile.
+      if (rename_with(aside, target_, kNoReplace) != 0 && held != Held::Folder) remove_name(aside);
+      remove_name(temporary_);
+      forget_temporary();
+      if (held == Held::Folder) {
+        fail(std::strerror(EISDIR));
+        return false;
+      }
+      previous.withheld = true;
+      return true;
+    }
+    if (rename_with(temporary_, target_, kNoReplace) != 0) {
+      const int error = errno;
+      remove_name(temporary_);
+      forget_temporary();
+      if (error == EEXIST) {
+        // A file put there while the name was free is newer than the
+        // previous one, which is not needed any more.
+        remove_name(aside);
+        previous.withheld = true;
+        return true;
+      }
+      if (rename_with(aside, target_, kNoReplace) != 0) remove_name(aside);
+      fail(std::strerror(error));
+      return false;
+    }
+    if (sync_ == Sync::FileAndFolder) sync_folder_of(target_);
+    // The previous file is kept by its set-aside name from here on.
+    std::strcpy(temporary_, aside);
+    release_slot(slot_);
+    slot_ = take_slot(temporary_, false);
+    holds_previous_ = true;
+    previous = seen;
+    // A writer that opened it after the look waits for the lease: what it
+    // writes must reach the target.
+    if (previous.regular && lease.broken()) previous.first_byte = kBeingWritten;
+    return true;
+  }
+  if (named && errno == ENOENT) {
+    // No previous file: the new one takes the name unless a file was put
+    // there meanwhile.
+    if (rename_with(temporary_, target_, kNoReplace) == 0) {
+      if (sync_ == Sync::FileAndFolder) sync_folder_of(target_);
+      forget_temporary();
+      return true;
+    }
+    if (errno == EEXIST) {
+      remove_name(temporary_);
+      forget_temporary();
+      previous.withheld = true;
+      return true;
+    }
+  }
+#endif
 #ifdef _WIN32
   bool named = false;
   for (int k = 0; k < kTemporaryCandidates && !named; ++k) {
@@ -559,42 +678,16 @@ bool ReplacingFile::commit_keeping_previous(PreviousFile& previous, const FileSt
   if (first == FirstByte::Value) previous.first_byte = byte;
 #else
   holds_previous_ = true;
-  const int descriptor = ::open(temporary_, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-  struct stat status;
-  if (descriptor >= 0 && fstat(descriptor, &status) == 0 && S_ISDIR(status.st_mode)) {
+  if (look_at_previous(temporary_, lease, previous) == Held::Folder) {
     // A folder held the name: it gets its name back, and the answer fails.
-    ::close(descriptor);
     exchange_target(temporary_, target_, nullptr, why);
     holds_previous_ = false;
+    previous = PreviousFile{};
     fail(std::strerror(EISDIR));
     remove_name(temporary_);
     forget_temporary();
     return false;
   }
-  if (descriptor >= 0 && S_ISREG(status.st_mode)) {
-    previous.regular = true;
-#ifdef __linux__
-    // What came back is the leased file (nobody writes it), or one put
-    // there meanwhile: wait (briefly) until nobody holds that one open for
-    // writing.
-    if (!lease.held() || lease.identity() != identity_of(descriptor)) {
-      const ReadLease settled(temporary_);
-    }
-#endif
-    unsigned char byte = 0;
-    ssize_t count;
-    do {
-      count = ::pread(descriptor, &byte, 1, 0);
-    } while (count < 0 && errno == EINTR);
-    if (count == 1) previous.first_byte = byte;
-    previous.stamp = stamp_of_open_file(descriptor);
-#ifdef __linux__
-    // A writer waits to open the previous file: whatever it writes must
-    // reach the flag, so the file counts as changed and gets its name back.
-    if (lease.broken()) previous.first_byte = kBeingWritten;
-#endif
-  }
-  if (descriptor >= 0) ::close(descriptor);
 #endif
   return true;
 }

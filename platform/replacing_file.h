@@ -77,10 +77,15 @@ class ReplacingFile {
   // when that fails.
   bool commit();
 
-  // As commit(), but the file that held the target's name is exchanged with
-  // the temporary in one step (renameat2 RENAME_EXCHANGE on Linux,
-  // ReplaceFile with a backup on Windows) and kept for a look: once no
-  // other program holds it open for writing, `previous` tells what it held.
+  // As commit(), but the file that held the target's name is kept for a
+  // look: once no other program holds it open for writing, `previous`
+  // tells what it held. On Linux it first leaves the name for a set-aside
+  // one and is looked at there, and the new file takes the free name after
+  // (both renameat2 RENAME_NOREPLACE): a file that changed gets its name
+  // back before the new one is ever in place, and one put there while the
+  // name was free keeps it (`previous.withheld`). Elsewhere, and where
+  // those renames are refused, the two are exchanged in one step
+  // (RENAME_EXCHANGE, ReplaceFile with a backup on Windows).
   // On Linux a read lease is held on it from before the check of `expected`
   // until after the look, so that a writer that opens it meanwhile waits
   // and is seen.

@@ -91,6 +91,14 @@ Lens second_job() {
 }
 constexpr const char* kSecondJobLine = "NSCAN 51 is above";
 
+// The report of the second job, made by lens-run; empty when it failed.
+std::string second_job_report() {
+  ScratchDir reference;
+  save_prescription(reference, second_job());
+  if (run_lens_run(reference.path()) != 0) return "";
+  return read_file(reference.file("OUT_M.xls"));
+}
+
 std::size_t count_of(const std::string& text, const std::string& part) {
   std::size_t count = 0;
   for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
@@ -157,13 +165,8 @@ TEST_P(CommandRace, ANewRequestWrittenAroundAJobsEndIsServedOnce) {
   const double job = first_job_milliseconds();
   std::mt19937_64 random(20270202 + static_cast<int>(writer));
   std::uniform_real_distribution<double> delay(0, 2 * job + 2);
-  std::string second_report;
-  {
-    ScratchDir reference;
-    save_prescription(reference, second_job());
-    ASSERT_EQ(run_lens_run(reference.path()), 0);
-    second_report = read_file(reference.file("OUT_M.xls"));
-  }
+  const std::string second_report = second_job_report();
+  ASSERT_FALSE(second_report.empty());
   ScratchDir dir;
   EngineProcess engine(dir.path());
   ASSERT_TRUE(engine.wait_for_flag("0"));
@@ -258,6 +261,59 @@ TEST_P(CommandRace, AStopWrittenWhileTheAnswerIsHeldBackEndsTheEngine) {
   engine.join();
   remove_path(dir.path() + ".strace-err");
   EXPECT_TRUE(ended) << writer_name(writer) << ": the \"Z\" written during the held-back answer was lost";
+  EXPECT_EQ(status.load(), 0);
+}
+
+// The answer's window made certain: every renameat2 of the engine (the
+// flag's answer) is held back 300 ms, and the new sheet and a new "1" are
+// written while the answer to the first "1" waits in it. A front end that
+// polls the flag from then on must never see "2" with the earlier report.
+TEST_P(CommandRace, ANewRequestWrittenWhileTheAnswerIsHeldBackNeverSeesTheEarlierReport) {
+  const Writer writer = GetParam();
+  if (std::system("strace -V >/dev/null 2>&1") != 0) GTEST_SKIP() << "strace is not installed";
+  const std::string second_report = second_job_report();
+  ASSERT_FALSE(second_report.empty());
+  ScratchDir dir;
+  write_first_job(dir);
+  write_file(dir.file("OUT_M.xls"), "previous report");
+  const std::string command =
+      "strace -f -qq -o /dev/null -e trace=renameat2 -e inject=renameat2:delay_enter=300000 \"" +
+      std::string(LENS_ENGINE_PATH) + "\" \"" + dir.path() + "\" </dev/null >/dev/null 2>\"" + dir.path() +
+      ".strace-err\"";
+  std::atomic<int> status{-1};
+  std::thread engine([&] {
+    const int raw = std::system(command.c_str());
+    status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+  });
+  const auto flag_text = [&] { return file_exists(dir.file("flag.txt")) ? read_file(dir.file("flag.txt")) : ""; };
+  ASSERT_TRUE(control_test::wait_until([&] { return flag_text() == "0"; }, 20));
+  write_file(dir.file("flag.new"), "1");
+  ASSERT_EQ(std::rename(dir.file("flag.new").c_str(), dir.file("flag.txt").c_str()), 0);
+  // The first report is in place: the answer to the first "1" is on its way.
+  ASSERT_TRUE(control_test::wait_until([&] { return read_file(dir.file("OUT_M.xls")) != "previous report"; }, 20));
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  const std::string sheet = dir.file("IN_FM.new");
+  prescription_sheet(second_job()).save(sheet);
+  ASSERT_EQ(std::rename(sheet.c_str(), dir.file("IN_FM.txt").c_str()), 0);
+  std::atomic<bool> polling{true};
+  std::atomic<int> stale{0};
+  std::thread front_end([&] {
+    while (polling) {
+      if (flag_text() == "2" && read_file(dir.file("OUT_M.xls")) != second_report) ++stale;
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+  });
+  write_command(dir, writer, '1');
+  const bool answered = control_test::wait_until(
+      [&] { return flag_text() == "2" && read_file(dir.file("OUT_M.xls")) == second_report; }, 20);
+  polling = false;
+  front_end.join();
+  write_file(dir.file("flag.new"), "Z");
+  std::rename(dir.file("flag.new").c_str(), dir.file("flag.txt").c_str());
+  engine.join();
+  remove_path(dir.path() + ".strace-err");
+  EXPECT_TRUE(answered) << writer_name(writer) << ": the new \"1\" was not answered with its report";
+  EXPECT_EQ(stale.load(), 0) << writer_name(writer) << ": \"2\" was read with the earlier report";
   EXPECT_EQ(status.load(), 0);
 }
 #endif
