@@ -101,7 +101,8 @@ EnergyTerms energy_terms(const PupilBundle& bundle, const std::vector<Complex>& 
       const long long mirror = kx > 0 ? row_term[static_cast<std::size_t>(N - kx)] : -1;
       const bool twin = mirror >= 0 && terms.radius[static_cast<std::size_t>(mirror)] == radius;
       terms.twin_back.push_back(twin ? static_cast<int>(here - mirror) : 0);
-      row_term[static_cast<std::size_t>(kx + N)] = here;
+      const int slot = kx + N;  // kx runs from -N
+      row_term[static_cast<std::size_t>(slot)] = here;
       terms.amplitude.push_back(amplitude);
       terms.radius.push_back(radius);
     }
